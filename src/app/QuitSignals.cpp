@@ -1,0 +1,79 @@
+#include "QuitSignals.h"
+
+#include <juce_events/juce_events.h>
+
+#if JUCE_LINUX || JUCE_BSD
+
+    #include <csignal>
+    #include <fcntl.h>
+    #include <unistd.h>
+
+namespace
+{
+    // The only thing a signal handler may safely do here is write to a pipe.
+    volatile std::sig_atomic_t signalWriteEnd = -1;
+
+    void forwardSignal (int signalNumber)
+    {
+        auto savedErrno = errno;
+        auto byte = (char) signalNumber;
+        [[maybe_unused]] auto written = write (signalWriteEnd, &byte, 1);
+        errno = savedErrno;
+    }
+
+    const int quitSignalNumbers[] = { SIGTERM, SIGINT };
+}
+
+QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
+    : onQuit (std::move (onQuitRequested))
+{
+    if (pipe2 (pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+
+    signalWriteEnd = pipeEnds[1];
+
+    juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int fd)
+                                              {
+                                                  char bytes[16];
+
+                                                  while (read (fd, bytes, sizeof (bytes)) > 0)
+                                                  {
+                                                  }
+
+                                                  onQuit();
+                                              });
+
+    struct sigaction action = {};
+    action.sa_handler = forwardSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset (&action.sa_mask);
+
+    for (auto signalNumber : quitSignalNumbers)
+        sigaction (signalNumber, &action, nullptr);
+}
+
+QuitSignals::~QuitSignals()
+{
+    if (pipeEnds[0] < 0)
+        return;
+
+    for (auto signalNumber : quitSignalNumbers)
+        std::signal (signalNumber, SIG_DFL);
+
+    juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+    signalWriteEnd = -1;
+    close (pipeEnds[0]);
+    close (pipeEnds[1]);
+}
+
+#else
+
+// Elsewhere the framework delivers the system's quit request itself.
+QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
+    : onQuit (std::move (onQuitRequested))
+{
+}
+
+QuitSignals::~QuitSignals() = default;
+
+#endif

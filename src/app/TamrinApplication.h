@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/QuitSignals.h"
+#include "app/UserInstanceLock.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The application object: one window around the control panel, one instance per user. */
+class Vantrel_TamrinApplication : public juce::JUCEApplication
+{
+public:
+    Vantrel_TamrinApplication();
+    ~Vantrel_TamrinApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    class MainWindow : public juce::DocumentWindow
+    {
+    public:
+        MainWindow (juce::String name, juce::ApplicationProperties& store);
+        ~MainWindow() override;
+
+        void closeButtonPressed() override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+private:
+    // These outlive the members below: the look and feel everything is drawn
+    // with, the signal route to an orderly quit, and the lock held until the
+    // settings have been saved.
+    juce::LookAndFeel_V3 lookAndFeel;
+    QuitSignals quitSignals;
+    UserInstanceLock instanceLock;
+
+    std::unique_ptr<MainWindow> mainWindow;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    juce::ApplicationProperties applicationProperties;
+};
