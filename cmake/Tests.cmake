@@ -1,0 +1,24 @@
+# In-process tests: the panel through real widgets and the real message loop,
+# bytes through the MIDI seam, settings through real files in a temporary HOME.
+find_package (GTest REQUIRED)
+include (GoogleTest)
+
+file (GLOB TAMRIN_TEST_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/*Test.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/*Tests.cpp")
+
+add_executable (tamrin_tests src/testing/TestMain.cpp ${TAMRIN_TEST_SOURCES})
+target_link_libraries (tamrin_tests PRIVATE tamrin_core GTest::gtest)
+
+gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST)
+
+# The application as a process: under Xvfb, with a temporary HOME.
+file (GLOB TAMRIN_PROCESS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/test_*.py")
+
+foreach (script IN LISTS TAMRIN_PROCESS_TESTS)
+    get_filename_component (name "${script}" NAME_WE)
+    add_test (NAME "process.${name}" COMMAND /usr/bin/python3 "${script}" -v)
+    set_tests_properties ("process.${name}" PROPERTIES
+        ENVIRONMENT "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/src/testing"
+        TIMEOUT 600)
+endforeach()

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "midi/tests/RecordingMidiPorts.h"
+#include "panel/ConfigPanel.h"
+#include "settings/StoreOptions.h"
+#include "testing/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+/** Reads the panel's own members, for what the widgets cannot show. */
+class ConfigPanelProbe
+{
+public:
+    explicit ConfigPanelProbe (ConfigPanel& p) : panel (p) {}
+
+    bool stereoMode() const { return panel.bStereoMode; }
+    int volumeMix() const { return panel.nVolumeMix; }
+    int volumeChannel1() const { return panel.nVolumeChannel1; }
+    int volumeChannel2() const { return panel.nVolumeChannel2; }
+    int lastNrpnMsb() const { return panel.nLastNrpnMsb; }
+    int lastNrpnLsb() const { return panel.nLastNrpnLsb; }
+    bool portOpen() const { return panel.pMidiOutput != nullptr; }
+
+private:
+    ConfigPanel& panel;
+};
+
+/** Runs the message loop long enough to deliver what is pending (the device
+    list's asynchronous notification, a button's click message).
+*/
+inline void deliverPendingMessages (int milliseconds = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** One of the panel's widgets, found by its component name. */
+template <typename WidgetType>
+WidgetType& widget (juce::Component& panel, const juce::String& componentName)
+{
+    for (auto* child : panel.getChildren())
+        if (child->getName() == componentName)
+            if (auto* w = dynamic_cast<WidgetType*> (child))
+                return *w;
+
+    throw std::runtime_error ("no widget named " + componentName.toStdString());
+}
+
+/** A panel as the application builds it: a settings store on real files in a
+    temporary HOME, and ports that record every byte.
+*/
+class PanelTest : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    RecordingMidiPorts ports;
+    std::unique_ptr<juce::ApplicationProperties> store;
+    std::unique_ptr<ConfigPanel> panel;
+
+    /** Builds the panel and lets the message loop deliver the device list's notification. */
+    ConfigPanel& openPanel()
+    {
+        store = std::make_unique<juce::ApplicationProperties>();
+        store->setStorageParameters (makeStoreOptions());
+        panel = std::make_unique<ConfigPanel> (*store, ports);
+        deliverPendingMessages();
+        return *panel;
+    }
+
+    /** Deletes the panel, then the store, as the application does at an orderly quit. */
+    void closePanel()
+    {
+        panel = nullptr;
+        store = nullptr;
+    }
+
+    void TearDown() override { closePanel(); }
+
+    ConfigPanelProbe probe() { return ConfigPanelProbe (*panel); }
+
+    juce::TextButton& btnStereo() { return widget<juce::TextButton> (*panel, "btnStereo"); }
+    juce::TextButton& btnSplit() { return widget<juce::TextButton> (*panel, "btnSplit"); }
+    juce::TextButton& btnRefresh() { return widget<juce::TextButton> (*panel, "Refresh"); }
+    juce::Slider& slider1() { return widget<juce::Slider> (*panel, "Slider1"); }
+    juce::Slider& slider2() { return widget<juce::Slider> (*panel, "Slider2"); }
+    juce::Label& lblSlider1() { return widget<juce::Label> (*panel, "Sensitivity Ch1 (dB)"); }
+    juce::Label& lblSlider2() { return widget<juce::Label> (*panel, "Sensitivity Ch2 (dB)"); }
+    juce::ComboBox& cbDeviceSelect() { return widget<juce::ComboBox> (*panel, "Device Select"); }
+
+    /** A click as the user makes it: through the framework's button handling, delivered by the message loop. */
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        deliverPendingMessages();
+    }
+
+    /** The user picks an item in the device list's pop-up menu. */
+    void choose (int itemId)
+    {
+        cbDeviceSelect().setSelectedId (itemId, juce::sendNotificationAsync);
+        deliverPendingMessages();
+    }
+};

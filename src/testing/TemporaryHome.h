@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+/** Points HOME at a fresh empty folder for the life of the object, so that the
+    settings store reads and writes real files without touching the real home.
+*/
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        if (auto* old = std::getenv ("HOME"))
+            previous = old;
+
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File getFolder() const { return folder; }
+
+    /** The user settings file, where the framework puts it on Linux. */
+    juce::File getSettingsFile() const { return folder.getChildFile ("Vantrel/VantrelTamrin.settings"); }
+
+    void writeSettings (const juce::String& text) const
+    {
+        getSettingsFile().getParentDirectory().createDirectory();
+        getSettingsFile().replaceWithText (text);
+    }
+
+private:
+    juce::String previous;
+    juce::File folder { juce::File::createTempFile ("home") };
+};

@@ -1,0 +1,20 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    // The panel is drawn and driven without any display.
+    setenv ("DISPLAY", ":-1", 1);
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::LookAndFeel_V3 lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    auto result = RUN_ALL_TESTS();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    return result;
+}
