@@ -8,3 +8,5 @@ scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# Further suites, one script each.
