@@ -1,0 +1,142 @@
+"""The application as a user meets it: a process on a private Xvfb, with a
+temporary HOME, found and driven through the X server."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TITLE = "Tamrin Mirovel"
+SCREEN = (1280, 800)
+
+
+def app_binary():
+    return os.environ["TAMRIN_APP"]
+
+
+class Xvfb:
+    """A private X server; -displayfd picks a free display number."""
+
+    def __init__(self, width=SCREEN[0], height=SCREEN[1]):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            self.display = ":" + pipe.readline().strip()
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.display)
+
+    def run(self, *command, check=True):
+        return subprocess.run(command, env=self.env(), check=check, capture_output=True, text=True).stdout
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class App:
+    """One run of the application on the given X server."""
+
+    def __init__(self, xvfb, home, args=(), env=None):
+        self.xvfb = xvfb
+        self.home = home
+        environment = dict(xvfb.env(), HOME=home)
+        environment.pop("XDG_RUNTIME_DIR", None)
+        environment.update(env or {})
+        self.process = subprocess.Popen([app_binary(), *args], env=environment,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = None
+
+    def windows(self):
+        out = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$", check=False)
+        return out.split()
+
+    def wait_for_window(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.windows()
+            if found:
+                self.window = found[0]
+                time.sleep(0.5)  # let the first paint land
+                return self.window
+            if self.process.poll() is not None:
+                raise AssertionError(f"the application ended before its window appeared: {self.process.returncode}")
+            time.sleep(0.1)
+        raise AssertionError("the window did not appear")
+
+    def geometry(self):
+        """(x, y, width, height) of the window on the screen."""
+        info = self.xvfb.run("xwininfo", "-id", self.window)
+        value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")
+
+    def click(self, x, y):
+        """A click at a point of the window, as a user makes it."""
+        left, top, _, _ = self.geometry()
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
+
+    def click_close_button(self):
+        # The framework draws its own title bar; its close button is the rightmost one.
+        _, _, width, _ = self.geometry()
+        self.click(width - 18, 13)
+
+    def press_alt_f4(self):
+        # Without a window manager the keyboard focus follows the pointer.
+        left, top, width, height = self.geometry()
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + 60), "key", "alt+F4")
+
+    def screenshot(self, path):
+        self.xvfb.run("import", "-window", self.window, path)
+        return path
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def wait(self, timeout=20):
+        """The exit code, once the process has ended."""
+        try:
+            self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise AssertionError("the application did not end")
+        self.stdout, self.stderr = self.process.communicate()
+        return self.process.returncode
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class TemporaryHome:
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="tamrin-home-")
+
+    @property
+    def settings_file(self):
+        return os.path.join(self.path, "Vantrel", "VantrelTamrin.settings")
+
+    def write_settings(self, text):
+        os.makedirs(os.path.dirname(self.settings_file), exist_ok=True)
+        with open(self.settings_file, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def read_settings(self):
+        with open(self.settings_file, encoding="utf-8") as f:
+            return f.read()
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def settings_xml(**values):
+    """A settings file in the store's own form, entries in the order given."""
+    rows = "".join(f'  <VALUE name="{k}" val="{v}"/>\n' for k, v in values.items())
+    return f'<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n{rows}</PROPERTIES>\n'
