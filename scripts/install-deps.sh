@@ -7,7 +7,7 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev clang libclang-rt-14-dev
     # running and looking at the application without a desktop
-    xvfb xdotool x11-utils imagemagick fonts-dejavu-core
+    xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2
     # process tests and the end-to-end peer
     python3 python3-pil python3-mido python3-rtmidi
     # the guest with a real ALSA sequencer

@@ -2,6 +2,7 @@
 
 #include "app/QuitSignals.h"
 #include "app/UserInstanceLock.h"
+#include "panel/PanelLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,7 +37,7 @@ private:
     // These outlive the members below: the look and feel everything is drawn
     // with, the signal route to an orderly quit, and the lock held until the
     // settings have been saved.
-    juce::LookAndFeel_V3 lookAndFeel;
+    PanelLookAndFeel lookAndFeel;
     QuitSignals quitSignals;
     UserInstanceLock instanceLock;
 

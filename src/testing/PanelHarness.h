@@ -2,6 +2,7 @@
 
 #include "midi/tests/RecordingMidiPorts.h"
 #include "panel/ConfigPanel.h"
+#include "panel/PanelLookAndFeel.h"
 #include "settings/StoreOptions.h"
 #include "testing/TemporaryHome.h"
 
@@ -56,12 +57,19 @@ protected:
     std::unique_ptr<juce::ApplicationProperties> store;
     std::unique_ptr<ConfigPanel> panel;
 
-    /** Builds the panel and lets the message loop deliver the device list's notification. */
-    ConfigPanel& openPanel()
+    /** Builds the panel only: the device list's notification is still pending. */
+    ConfigPanel& buildPanel()
     {
         store = std::make_unique<juce::ApplicationProperties>();
         store->setStorageParameters (makeStoreOptions());
         panel = std::make_unique<ConfigPanel> (*store, ports);
+        return *panel;
+    }
+
+    /** Builds the panel and lets the message loop deliver the device list's notification. */
+    ConfigPanel& openPanel()
+    {
+        buildPanel();
         deliverPendingMessages();
         return *panel;
     }

@@ -1,4 +1,4 @@
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "panel/PanelLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ int main (int argc, char** argv)
     setenv ("DISPLAY", ":-1", 1);
 
     juce::ScopedJuceInitialiser_GUI framework;
-    juce::LookAndFeel_V3 lookAndFeel;
+    PanelLookAndFeel lookAndFeel;
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     auto result = RUN_ALL_TESTS();
