@@ -1,0 +1,214 @@
+#!/bin/bash
+# Checks the .deb the way a Linux desktop meets it: the installed desktop entry
+# and AppStream metainfo validate and agree with each other; the package
+# installs with apt; the installed program starts under Xvfb with a temporary
+# HOME and shows its window; purging the package leaves none of its files.
+#
+# It installs and purges tamrin-mirovel system-wide, so it runs as root, one run
+# at a time, and leaves the machine as it found it, also when a check fails.
+# Usage: scripts/check-package.sh [BUILD_DIR]
+#   BUILD_DIR defaults to build-pkg, configured as a Release build if new.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=${1:-build-pkg}
+package=tamrin-mirovel
+app_id=com.vantrel.TamrinMirovel
+
+say() { echo "check-package: $*"; }
+fail() { echo "check-package: FAIL: $*" >&2; exit 1; }
+
+[ "$(id -u)" = 0 ] || fail "installs a package system-wide; run it as root"
+
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -q -y "$@"; }
+installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+
+work=$(mktemp -d)
+to_purge=()
+cleanup() {
+    if [ ${#to_purge[@]} -gt 0 ]; then
+        say "purging ${to_purge[*]}"
+        apt_get purge "${to_purge[@]}" >/dev/null || echo "check-package: could not purge ${to_purge[*]}" >&2
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The package is system-wide: a second run waits for the first.
+exec 9> /run/lock/tamrin-mirovel-check-package.lock
+flock --timeout 1800 9 || fail "another package check holds the lock"
+
+#-------------------------------------------------------------------------------
+say "building the package in $build"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMRIN_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target TamrinMirovel
+cpack_log=$(cd "$build" && cpack -G DEB)
+deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' <<< "$cpack_log")
+[ -f "$deb" ] || { echo "$cpack_log"; fail "cpack made no .deb"; }
+say "made $deb"
+
+#-------------------------------------------------------------------------------
+say "installing into a staging directory and validating what is installed"
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+
+desktop=$stage/usr/share/applications/$app_id.desktop
+metainfo=$stage/usr/share/metainfo/$app_id.metainfo.xml
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $app_id.desktop"
+appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli rejects $app_id.metainfo.xml"
+
+# What the files name must exist, and the package must hold exactly what the
+# installation holds.
+/usr/bin/python3 - "$stage" "$deb" "$app_id" <<'EOF' || fail "the installed files do not agree"
+import configparser, os, struct, subprocess, sys
+import xml.etree.ElementTree as ET
+
+stage, deb, app_id = sys.argv[1:]
+problems = []
+
+entry = configparser.ConfigParser(interpolation=None)
+entry.optionxform = str
+entry.read(f"{stage}/usr/share/applications/{app_id}.desktop")
+entry = entry["Desktop Entry"]
+component = ET.parse(f"{stage}/usr/share/metainfo/{app_id}.metainfo.xml").getroot()
+version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True, text=True, check=True).stdout.strip()
+
+command = entry["Exec"]
+if not os.access(f"{stage}/usr/bin/{command}", os.X_OK):
+    problems.append(f"Exec={command} is not an installed program")
+if component.findtext("id") != app_id:
+    problems.append(f"the component id is {component.findtext('id')}")
+if component.findtext("launchable[@type='desktop-id']") != f"{app_id}.desktop":
+    problems.append("the launchable is not the installed desktop entry")
+if component.findtext("provides/binary") != command:
+    problems.append("the provided binary is not the desktop entry's command")
+if component.find("releases/release").get("version") != version:
+    problems.append(f"the newest release in the metainfo is not the package version {version}")
+
+sizes = []
+for size in sorted(os.listdir(f"{stage}/usr/share/icons/hicolor")):
+    png = f"{stage}/usr/share/icons/hicolor/{size}/apps/{entry['Icon']}.png"
+    if os.path.exists(png):
+        with open(png, "rb") as f:
+            width, height = struct.unpack(">II", f.read(24)[16:24])
+        if f"{width}x{height}" != size:
+            problems.append(f"{png} is {width}x{height}")
+        sizes.append(size)
+for size in ("16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512"):
+    if size not in sizes:
+        problems.append(f"no {size} icon named {entry['Icon']}")
+
+staged = {"/" + os.path.relpath(os.path.join(d, f), stage) for d, _, files in os.walk(stage) for f in files}
+listing = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True, check=True).stdout
+packaged = {line.split(None, 5)[5][1:] for line in listing.splitlines() if not line.startswith("d")}
+for path in sorted(staged ^ packaged):
+    problems.append(f"{path} is {'only installed' if path in staged else 'only packaged'}")
+
+for p in problems:
+    print("check-package:", p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+EOF
+
+#-------------------------------------------------------------------------------
+say "checking the control fields"
+field() { dpkg-deb -f "$deb" "$1"; }
+juce_dir=$(sed -n 's/^JUCE_DIR:PATH=//p' "$build/CMakeCache.txt")
+juce_package=$(dpkg-query --search "$juce_dir" | sed 's/[:,].*//')
+built_using=$(dpkg-query --show --showformat='${source:Package} (= ${source:Version})' "$juce_package")
+[ "$(field Package)" = "$package" ] || fail "Package is $(field Package)"
+[ "$(field Section)" = sound ] || fail "Section is $(field Section)"
+[ "$(field Built-Using)" = "$built_using" ] || fail "Built-Using is '$(field Built-Using)', not '$built_using'"
+# Computed by dpkg-shlibdeps: the C library and the ALSA library the binary links.
+grep -q 'libc6 (>= ' <<< "$(field Depends)" || fail "Depends lacks the computed libc6: $(field Depends)"
+grep -q 'libasound2 (>= ' <<< "$(field Depends)" || fail "Depends lacks the computed libasound2: $(field Depends)"
+dpkg-deb --field "$deb"
+
+#-------------------------------------------------------------------------------
+say "installing $(basename "$deb") with apt"
+installed_packages | grep -qx "$package" && fail "$package is installed already; this check would replace it"
+dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^c' &&
+    fail "$package has configuration files left on this machine"
+# Files of the package that exist already would be overwritten, then removed.
+dpkg-deb --contents "$deb" | awk '{ print substr($6, 2) }' > "$work/package-paths"
+while read -r path; do
+    path=${path%/}
+    [ -z "$path" ] && continue
+    if [ -d "$path" ]; then
+        echo "$path" >> "$work/existing-directories"
+    elif [ -e "$path" ] || [ -L "$path" ]; then
+        fail "$path exists already and belongs to no package of ours"
+    fi
+done < "$work/package-paths"
+
+installed_packages > "$work/before"
+to_purge=("$package") # from here on, the package goes again whatever happens
+apt_get install --no-install-recommends "$(realpath "$deb")"
+installed_packages > "$work/after"
+mapfile -t to_purge < <(comm -13 "$work/before" "$work/after")
+say "apt installed: ${to_purge[*]}"
+dpkg -L "$package" > "$work/installed-files"
+[ "$(command -v tamrin-mirovel)" = /usr/bin/tamrin-mirovel ] || fail "tamrin-mirovel is not /usr/bin/tamrin-mirovel on the PATH"
+desktop-file-validate "/usr/share/applications/$app_id.desktop" || fail "the installed desktop entry does not validate"
+
+#-------------------------------------------------------------------------------
+say "starting the installed program under Xvfb with a temporary HOME"
+screenshot=$source_dir/$build/installed-app.png
+TAMRIN_APP=/usr/bin/tamrin-mirovel PYTHONPATH=$source_dir/src/testing PYTHONDONTWRITEBYTECODE=1 \
+/usr/bin/python3 - "$stage/usr/share/applications/$app_id.desktop" "$screenshot" <<'EOF' || fail "the installed program did not show its window"
+import configparser, signal, sys
+from PIL import Image
+from appprocess import App, TemporaryHome, Xvfb
+
+desktop, screenshot = sys.argv[1:]
+entry = configparser.ConfigParser(interpolation=None)
+entry.optionxform = str
+entry.read(desktop)
+wm_class = entry["Desktop Entry"]["StartupWMClass"]
+
+xvfb, home = Xvfb(), TemporaryHome()
+app = None
+try:
+    app = App(xvfb, home.path)
+    app.wait_for_window()
+    _, _, width, height = app.geometry()
+    classes = xvfb.run("xprop", "-id", app.window, "WM_CLASS").split("=", 1)[1]
+    app.screenshot(screenshot)
+    colours = Image.open(screenshot).convert("RGB").getcolors(1 << 24)
+    print(f"check-package: window {width}x{height}, WM_CLASS {classes.strip()}, {len(colours)} colours, {screenshot}")
+    if f'"{wm_class}", "{wm_class}"' not in classes:
+        raise AssertionError(f"the window's WM_CLASS is {classes.strip()}, the desktop entry expects {wm_class}")
+    if len(colours) < 16:
+        raise AssertionError("the window shows no painted panel")
+    app.signal(signal.SIGTERM)
+    code = app.wait()
+    if code != 0:
+        raise AssertionError(f"the program ended with {code} on SIGTERM: {app.stderr}")
+finally:
+    if app:
+        app.kill()
+    xvfb.stop()
+    home.remove()
+EOF
+
+#-------------------------------------------------------------------------------
+say "purging the package"
+apt_get purge "${to_purge[@]}" >/dev/null
+to_purge=()
+installed_packages | grep -qx "$package" && fail "$package is still installed"
+status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+[ -z "$status" ] || [[ $status == un* ]] || fail "dpkg still records $package as '$status'"
+left=0
+while read -r path; do
+    [ "$path" = /. ] && continue
+    grep -qxF "$path" "$work/existing-directories" 2>/dev/null && continue
+    if [ -e "$path" ] || [ -L "$path" ]; then
+        echo "check-package: left behind: $path" >&2
+        left=$((left + 1))
+    fi
+done < "$work/installed-files"
+[ $left = 0 ] || fail "$left paths of the package are left after the purge"
+say "PASS: $(wc -l < "$work/installed-files") paths installed and removed; screenshot in $screenshot"
