@@ -158,7 +158,7 @@ desktop-file-validate "/usr/share/applications/$app_id.desktop" || fail "the ins
 say "starting the installed program under Xvfb with a temporary HOME"
 screenshot=$source_dir/$build/installed-app.png
 TAMRIN_APP=/usr/bin/tamrin-mirovel PYTHONPATH=$source_dir/src/testing PYTHONDONTWRITEBYTECODE=1 \
-/usr/bin/python3 - "$stage/usr/share/applications/$app_id.desktop" "$screenshot" <<'EOF' || fail "the installed program did not show its window"
+/usr/bin/python3 - "$stage/usr/share/applications/$app_id.desktop" "$screenshot" <<'EOF' || fail "the installed program did not start and show its window as the desktop entry expects"
 import configparser, signal, sys
 from PIL import Image
 from appprocess import App, TemporaryHome, Xvfb

@@ -10,3 +10,4 @@ cmake --build --preset default
 ctest --preset default
 
 # Further suites, one script each.
+scripts/check-package.sh build   # the .deb of this build: validate, install with apt, start, purge (~20 s)
