@@ -60,6 +60,7 @@ desktop=$stage/usr/share/applications/$app_id.desktop
 metainfo=$stage/usr/share/metainfo/$app_id.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $app_id.desktop"
 appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli rejects $app_id.metainfo.xml"
+appstreamcli validate-tree --no-net --explain "$stage" || fail "appstreamcli rejects the installed tree"
 
 # What the files name must exist, and the package must hold exactly what the
 # installation holds.
