@@ -147,7 +147,7 @@ done < "$work/package-paths"
 
 installed_packages > "$work/before"
 to_purge=("$package") # from here on, the package goes again whatever happens
-apt_get install --no-install-recommends "$(realpath "$deb")"
+apt_get install "$(realpath "$deb")"
 installed_packages > "$work/after"
 mapfile -t to_purge < <(comm -13 "$work/before" "$work/after")
 say "apt installed: ${to_purge[*]}"
@@ -180,6 +180,11 @@ try:
     app.screenshot(screenshot)
     colours = Image.open(screenshot).convert("RGB").getcolors(1 << 24)
     print(f"check-package: window {width}x{height}, WM_CLASS {classes.strip()}, {len(colours)} colours, {screenshot}")
+    readme = Image.open("docs/screenshot.png").convert("RGB")
+    shown = Image.open(screenshot).convert("RGB")
+    if readme.size == shown.size:
+        differing = sum(1 for a, b in zip(readme.getdata(), shown.getdata()) if a != b)
+        print(f"check-package: {differing} pixels differ from the README's docs/screenshot.png")
     if f'"{wm_class}", "{wm_class}"' not in classes:
         raise AssertionError(f"the window's WM_CLASS is {classes.strip()}, the desktop entry expects {wm_class}")
     if len(colours) < 16:
