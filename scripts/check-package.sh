@@ -21,14 +21,16 @@ fail() { echo "check-package: FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "installs a package system-wide; run it as root"
 
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -q -y "$@"; }
-installed_packages() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+known_to_dpkg() { local s; s=$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null) && [ -n "$s" ] && [[ $s != un* ]]; }
 
 work=$(mktemp -d)
 to_purge=()
 cleanup() {
-    if [ ${#to_purge[@]} -gt 0 ]; then
-        say "purging ${to_purge[*]}"
-        apt_get purge "${to_purge[@]}" >/dev/null || echo "check-package: could not purge ${to_purge[*]}" >&2
+    local left=()
+    for p in "${to_purge[@]}"; do known_to_dpkg "$p" && left+=("$p"); done
+    if [ ${#left[@]} -gt 0 ]; then
+        say "purging ${left[*]}"
+        apt_get purge "${left[@]}" >/dev/null || echo "check-package: could not purge ${left[*]}" >&2
     fi
     rm -rf "$work"
 }
@@ -130,9 +132,7 @@ dpkg-deb --field "$deb"
 
 #-------------------------------------------------------------------------------
 say "installing $(basename "$deb") with apt"
-installed_packages | grep -qx "$package" && fail "$package is installed already; this check would replace it"
-dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^c' &&
-    fail "$package has configuration files left on this machine"
+known_to_dpkg "$package" && fail "$package is on this machine already; this check would replace it"
 # Files of the package that exist already would be overwritten, then removed.
 dpkg-deb --contents "$deb" | awk '{ print substr($6, 2) }' > "$work/package-paths"
 while read -r path; do
@@ -141,15 +141,15 @@ while read -r path; do
     if [ -d "$path" ]; then
         echo "$path" >> "$work/existing-directories"
     elif [ -e "$path" ] || [ -L "$path" ]; then
-        fail "$path exists already and belongs to no package of ours"
+        fail "$path exists already; installing the package would overwrite it"
     fi
 done < "$work/package-paths"
 
-installed_packages > "$work/before"
-to_purge=("$package") # from here on, the package goes again whatever happens
+# What apt is about to install goes again whatever happens; only that, since
+# others may install packages on this machine meanwhile.
+mapfile -t to_purge < <(apt_get install --simulate "$(realpath "$deb")" | sed -n 's/^Inst \([^ ]*\) .*/\1/p')
+[[ " ${to_purge[*]} " == *" $package "* ]] || fail "apt would not install $package"
 apt_get install "$(realpath "$deb")"
-installed_packages > "$work/after"
-mapfile -t to_purge < <(comm -13 "$work/before" "$work/after")
 say "apt installed: ${to_purge[*]}"
 dpkg -L "$package" > "$work/installed-files"
 [ "$(command -v tamrin-mirovel)" = /usr/bin/tamrin-mirovel ] || fail "tamrin-mirovel is not /usr/bin/tamrin-mirovel on the PATH"
@@ -204,9 +204,7 @@ EOF
 say "purging the package"
 apt_get purge "${to_purge[@]}" >/dev/null
 to_purge=()
-installed_packages | grep -qx "$package" && fail "$package is still installed"
-status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
-[ -z "$status" ] || [[ $status == un* ]] || fail "dpkg still records $package as '$status'"
+known_to_dpkg "$package" && fail "dpkg still records $package: $(dpkg-query -W -f='${db:Status-Abbrev}' "$package")"
 left=0
 while read -r path; do
     [ "$path" = /. ] && continue
