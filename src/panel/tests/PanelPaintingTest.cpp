@@ -1,0 +1,321 @@
+#include "testing/PanelHarness.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+namespace
+{
+const juce::Colour background (0xff2a2a2a);
+const juce::Rectangle<int> logoArea (44, 12, 524, 132);
+
+std::string hex (juce::Colour c) { return juce::String::formatted ("0x%08x", c.getARGB()).toStdString(); }
+
+/** The pixels of an area that differ from what is expected there: how many, and the first few. */
+struct Mismatches
+{
+    int count = 0;
+    std::string first;
+};
+
+Mismatches compare (const juce::Image& image, juce::Rectangle<int> area, const std::function<juce::Colour (int x, int y)>& expected)
+{
+    Mismatches m;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (auto want = expected (x, y), got = image.getPixelAt (x, y); got.getARGB() != want.getARGB())
+                if (++m.count <= 5)
+                    m.first += "(" + std::to_string (x) + ", " + std::to_string (y) + ") is " + hex (got) + ", expected " + hex (want) + "; ";
+
+    return m;
+}
+
+/** The smallest rectangle holding every pixel of the area that is not the background. */
+juce::Rectangle<int> drawnBounds (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> bounds;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) != background)
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+
+    return bounds;
+}
+
+std::string corners (juce::Rectangle<int> r)
+{
+    return "(" + std::to_string (r.getX()) + ", " + std::to_string (r.getY()) + ")-(" + std::to_string (r.getRight() - 1) + ", " + std::to_string (r.getBottom() - 1) + ")";
+}
+
+juce::File resourceLogo()
+{
+    // This file lives in src/panel/tests; the picture in resources at the top of the tree.
+    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("resources/vantrelLogo.png");
+}
+
+juce::MemoryBlock pngOf (const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+juce::Image solidImage (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+juce::Colour checker (int x, int y) { return (x + y) % 2 == 0 ? juce::Colour (0xffd04040) : juce::Colour (0xff40a0d0); }
+} // namespace
+
+/** The panel as painted, one pixel per unit, with the logo bytes of the test's choosing
+    where the test asks for them.
+*/
+class PanelPaintingTest : public PanelTest
+{
+protected:
+    juce::Image snapshot() { return panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f); }
+
+    /** Builds the panel with these bytes in place of the embedded logo, padded to the length
+        the panel reads.
+    */
+    ConfigPanel& openPanelWithLogo (const juce::MemoryBlock& bytes)
+    {
+        replacement.assign ((size_t) ConfigPanel::vantrelLogo_pngSize, 0);
+        EXPECT_LE (bytes.getSize(), replacement.size()) << "the test's logo is longer than the panel reads";
+        std::memcpy (replacement.data(), bytes.getData(), juce::jmin (bytes.getSize(), replacement.size()));
+
+        // The image cache knows a picture by the address of its bytes, which an earlier test's buffer may have had.
+        juce::ImageCache::releaseUnusedImages();
+        ConfigPanel::vantrelLogo_png = replacement.data();
+        return openPanel();
+    }
+
+    void TearDown() override
+    {
+        closePanel();
+        ConfigPanel::vantrelLogo_png = embeddedLogo;
+        juce::ImageCache::releaseUnusedImages();
+    }
+
+private:
+    const char* const embeddedLogo = ConfigPanel::vantrelLogo_png;
+    std::vector<char> replacement;
+};
+
+TEST_F (PanelPaintingTest, EmbeddedLogoIsTheResourcePicture)
+{
+    juce::MemoryBlock file;
+    ASSERT_TRUE (resourceLogo().loadFileAsData (file)) << resourceLogo().getFullPathName();
+
+    ASSERT_EQ (ConfigPanel::vantrelLogo_pngSize, (int) file.getSize());
+    EXPECT_TRUE (juce::MemoryBlock (ConfigPanel::vantrelLogo_png, (size_t) ConfigPanel::vantrelLogo_pngSize) == file)
+        << "the embedded bytes differ from " << resourceLogo().getFullPathName();
+
+    // IHDR: width and height, bit depth 8, colour type 3 (palette), not interlaced; and a transparency chunk.
+    auto* bytes = static_cast<const juce::uint8*> (file.getData());
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 16), 714u);
+    EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes + 20), 198u);
+    EXPECT_EQ (bytes[24], 8);
+    EXPECT_EQ (bytes[25], 3);
+    EXPECT_EQ (bytes[28], 0);
+    const char tRNS[] = "tRNS";
+    auto* end = bytes + file.getSize();
+    EXPECT_NE (std::search (bytes, end, tRNS, tRNS + 4), end) << "no transparency chunk";
+}
+
+TEST_F (PanelPaintingTest, BackgroundShowsWhereNothingIsDrawn)
+{
+    openPanel();
+    auto image = snapshot();
+    ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 600, 400));
+
+    // No port is selected, so the mode buttons and sliders are hidden and their places show the background.
+    // clang-format off
+    const std::vector<std::pair<juce::Point<int>, const char*>> points {
+        { { 0, 0 },     "top left corner" },
+        { { 599, 0 },   "top right corner" },
+        { { 0, 399 },   "bottom left corner" },
+        { { 599, 399 }, "bottom right corner" },
+        { { 30, 70 },   "left of the logo's box" },
+        { { 580, 70 },  "right of the logo's box" },
+        { { 300, 172 }, "between the device row and the first caption" },
+        { { 100, 210 }, "where the hidden Stereo Mix button is" },
+        { { 100, 236 }, "where the hidden Split button is" },
+        { { 400, 212 }, "where the hidden first slider is" },
+        { { 400, 268 }, "where the hidden second slider is" },
+        { { 300, 290 }, "above the separator" },
+        { { 10, 350 },  "left of the information box" },
+        { { 580, 380 }, "right of the version label" },
+    };
+    // clang-format on
+
+    for (auto& [p, where] : points)
+        EXPECT_EQ (hex (image.getPixelAt (p.x, p.y)), hex (background)) << where << " (" << p.x << ", " << p.y << ")";
+}
+
+// Black at y 300-301 and light grey at y 302-303, from x 20 to 551; the background around it.
+TEST_F (PanelPaintingTest, SeparatorIsBlackAboveLightGrey)
+{
+    openPanel();
+    auto image = snapshot();
+
+    auto expected = [] (int x, int y)
+    {
+        if (x < 20 || x > 551)
+            return background;
+
+        switch (y)
+        {
+            case 300:
+            case 301:
+                return juce::Colour (0xff000000);
+            case 302:
+            case 303:
+                return juce::Colour (0xffa7a7a7);
+            default:
+                return background;
+        }
+    };
+
+    auto m = compare (image, { 19, 298, 534, 8 }, expected);
+    EXPECT_EQ (m.count, 0) << m.first;
+}
+
+// 714 x 198 scaled by 2/3 to 476 x 132, centred in the 524 x 132 box at (44, 12).
+// Where the picture is the same all around a point, any smoothing gives that colour,
+// so those points are compared exactly: opaque ones with the picture, clear ones with the background.
+TEST_F (PanelPaintingTest, LogoIsTheResourcePictureAtTwoThirdsFrom68x12)
+{
+    auto picture = juce::ImageFileFormat::loadFrom (resourceLogo());
+    ASSERT_TRUE (picture.isValid()) << resourceLogo().getFullPathName();
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 714, 198));
+
+    openPanel();
+    auto image = snapshot();
+
+    auto sameAllAround = [&picture] (int dx, int dy) -> std::optional<juce::Colour>
+    {
+        auto x0 = juce::jmax (0, dx * 3 / 2 - 1), x1 = juce::jmin (713, (dx + 1) * 3 / 2 + 1);
+        auto y0 = juce::jmax (0, dy * 3 / 2 - 1), y1 = juce::jmin (197, (dy + 1) * 3 / 2 + 1);
+        auto c = picture.getPixelAt (x0, y0);
+
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (picture.getPixelAt (x, y).getARGB() != c.getARGB())
+                    return {};
+
+        return c;
+    };
+
+    int opaque = 0, clear = 0;
+    Mismatches m;
+
+    for (int dy = 0; dy < 132; ++dy)
+    {
+        for (int dx = 0; dx < 476; ++dx)
+        {
+            auto c = sameAllAround (dx, dy);
+
+            if (! c.has_value() || (c->getAlpha() != 0 && c->getAlpha() != 255))
+                continue;
+
+            auto want = c->getAlpha() == 255 ? *c : background;
+            (c->getAlpha() == 255 ? opaque : clear)++;
+
+            if (auto got = image.getPixelAt (68 + dx, 12 + dy); got.getARGB() != want.getARGB() && ++m.count <= 5)
+                m.first += "(" + std::to_string (68 + dx) + ", " + std::to_string (12 + dy) + ") is " + hex (got) + ", the picture " + hex (want) + "; ";
+        }
+    }
+
+    EXPECT_EQ (m.count, 0) << m.first << "of " << opaque << " opaque and " << clear << " clear points";
+    EXPECT_GT (opaque, 1000) << "too few opaque points to tell the picture";
+    EXPECT_GT (clear, 5000) << "too few clear points to tell the picture";
+
+    // The picture has a clear margin; what is drawn is its visible part, scaled, and nothing outside the box.
+    juce::Rectangle<int> opaquePart;
+
+    for (int y = 0; y < 198; ++y)
+        for (int x = 0; x < 714; ++x)
+            if (picture.getPixelAt (x, y).getAlpha() != 0)
+                opaquePart = opaquePart.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : opaquePart.getUnion ({ x, y, 1, 1 });
+
+    auto drawn = drawnBounds (image, logoArea);
+    auto scaled = juce::Rectangle<int>::leftTopRightBottom (68 + opaquePart.getX() * 2 / 3,
+                                                            12 + opaquePart.getY() * 2 / 3,
+                                                            68 + (opaquePart.getRight() * 2 + 2) / 3,
+                                                            12 + (opaquePart.getBottom() * 2 + 2) / 3);
+
+    auto offBy = juce::jmax (std::abs (drawn.getX() - scaled.getX()),
+                             std::abs (drawn.getY() - scaled.getY()),
+                             std::abs (drawn.getRight() - scaled.getRight()),
+                             std::abs (drawn.getBottom() - scaled.getBottom()));
+
+    EXPECT_TRUE (juce::Rectangle<int> (68, 12, 476, 132).contains (drawn)) << "drawn " << corners (drawn);
+    EXPECT_LE (offBy, 1) << "drawn " << corners (drawn) << ", the picture's visible part scaled " << corners (scaled)
+                         << " (its faint edge may round to the background)";
+}
+
+// A picture opaque to its edges shows the box exactly: 476 x 132 from (68, 12) to (543, 143), nothing beside it.
+TEST_F (PanelPaintingTest, LogoOfTheSameSizeFillsExactly476x132From68x12)
+{
+    const juce::Colour fill (0xff3d7ab8);
+    openPanelWithLogo (pngOf (solidImage (714, 198, fill)));
+    auto image = snapshot();
+
+    EXPECT_EQ (corners (drawnBounds (image, logoArea)), "(68, 12)-(543, 143)");
+
+    auto m = compare (image, logoArea, [fill] (int x, int y)
+                      { return juce::Rectangle<int> (68, 12, 476, 132).contains (x, y) ? fill : background; });
+    EXPECT_EQ (m.count, 0) << m.first;
+}
+
+// Never enlarged: a 200 x 60 picture keeps its size, every pixel in place, centred in the box at (206, 48).
+TEST_F (PanelPaintingTest, SmallerLogoIsDrawnAtItsOwnSizeCentred)
+{
+    juce::Image picture (juce::Image::ARGB, 200, 60, false);
+
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            picture.setPixelAt (x, y, checker (x, y));
+
+    openPanelWithLogo (pngOf (picture));
+    auto image = snapshot();
+
+    auto m = compare (image, logoArea, [] (int x, int y)
+                      { return juce::Rectangle<int> (206, 48, 200, 60).contains (x, y) ? checker (x - 206, y - 48) : background; });
+    EXPECT_EQ (m.count, 0) << m.first;
+}
+
+// Bytes that do not decode leave no logo; everything else is painted as usual.
+TEST_F (PanelPaintingTest, LogoThatDoesNotDecodeLeavesTheBackground)
+{
+    // A damaged PNG is no row here: Debian's framework build hands libpng an error callback that
+    // returns, so libpng jumps into a dead stack frame and the process crashes before the panel sees anything.
+    // clang-format off
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "bytes that are no picture", juce::MemoryBlock ("no picture here", 15) },
+        { "nothing but zero bytes",    juce::MemoryBlock() },
+    };
+    // clang-format on
+
+    for (auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        openPanelWithLogo (bytes);
+        auto image = snapshot();
+
+        auto logo = compare (image, logoArea, [] (int, int)
+                             { return background; });
+        EXPECT_EQ (logo.count, 0) << logo.first;
+
+        EXPECT_EQ (hex (image.getPixelAt (20, 300)), hex (juce::Colour (0xff000000))) << "the separator";
+        EXPECT_EQ (hex (image.getPixelAt (551, 303)), hex (juce::Colour (0xffa7a7a7))) << "the separator";
+        closePanel();
+    }
+}
