@@ -1,0 +1,130 @@
+#pragma once
+
+#include "testing/PanelHarness.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/** Messages and port events as a MIDI monitor lists them: "open TAMRIN", "B0 63 01". */
+using Events = std::vector<std::string>;
+
+/** Listens to the panel's widgets beside the panel itself, so that every
+    listener call the framework makes is written down as it happens:
+    "buttonClicked btnSplit", "sliderValueChanged Slider1 4", "comboBoxChanged 2"
+    (the selected id that the call sees), "labelTextChanged Sensitivity Ch1 (dB)".
+*/
+class ListenerSpy final : public juce::Button::Listener
+    , public juce::Slider::Listener
+    , public juce::ComboBox::Listener
+    , public juce::Label::Listener
+{
+public:
+    ListenerSpy() = default;
+
+    ~ListenerSpy() override
+    {
+        for (auto& detach : detachers)
+            detach();
+    }
+
+    void watch (juce::Button& b) { attach (b); }
+    void watch (juce::Slider& s) { attach (s); }
+    void watch (juce::ComboBox& c) { attach (c); }
+    void watch (juce::Label& l) { attach (l); }
+
+    /** The calls heard since the last take. */
+    std::vector<std::string> take() { return std::exchange (calls, {}); }
+
+    void buttonClicked (juce::Button* b) override { calls.push_back ("buttonClicked " + b->getName().toStdString()); }
+
+    void sliderValueChanged (juce::Slider* s) override
+    {
+        calls.push_back ("sliderValueChanged " + s->getName().toStdString() + " " + std::to_string ((int) s->getValue()));
+    }
+
+    void comboBoxChanged (juce::ComboBox* c) override { calls.push_back ("comboBoxChanged " + std::to_string (c->getSelectedId())); }
+
+    void labelTextChanged (juce::Label* l) override { calls.push_back ("labelTextChanged " + l->getName().toStdString()); }
+
+    std::vector<std::string> calls;
+
+private:
+    std::vector<std::function<void()>> detachers;
+
+    // The widget may die first (the panel goes in TearDown), hence the safe pointer.
+    template<typename WidgetType>
+    void attach (WidgetType& w)
+    {
+        w.addListener (this);
+        detachers.push_back ([this, safe = juce::Component::SafePointer<WidgetType> (&w)]
+                             {
+                                 if (safe != nullptr)
+                                     safe->removeListener (this); });
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (ListenerSpy)
+};
+
+/** The panel fixture with a spy on the widgets that route, and a settings file to start from. */
+class WatchedPanelTest : public PanelTest
+{
+protected:
+    ListenerSpy heard;
+
+    /** The spy hears the device list, the mode buttons, the sliders and the first slider's caption. */
+    void watchWidgets()
+    {
+        heard.watch (cbDeviceSelect());
+        heard.watch (btnStereo());
+        heard.watch (btnSplit());
+        heard.watch (slider1());
+        heard.watch (slider2());
+        heard.watch (lblSlider1());
+    }
+
+    /** The user settings file as the framework writes it, with these values. */
+    void storeSettings (std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n");
+
+        for (auto& [name, value] : values)
+            xml << "  <VALUE name=\"" << name << "\" val=\"" << value << "\"/>\n";
+
+        home.writeSettings (xml + "</PROPERTIES>\n");
+    }
+
+    /** The six routing widgets that are visible, by component name, in the panel's order. */
+    std::vector<std::string> visibleRoutingWidgets()
+    {
+        std::vector<std::string> visible;
+
+        for (juce::Component* c : { (juce::Component*) &btnStereo(),
+                                    (juce::Component*) &btnSplit(),
+                                    (juce::Component*) &lblSlider1(),
+                                    (juce::Component*) &slider1(),
+                                    (juce::Component*) &lblSlider2(),
+                                    (juce::Component*) &slider2() })
+            if (c->isVisible())
+                visible.push_back (c->getName().toStdString());
+
+        return visible;
+    }
+
+    /** Only the port openings, in order. */
+    Events openings() const
+    {
+        Events result;
+
+        for (auto& e : ports.events)
+            if (e.rfind ("open ", 0) == 0)
+                result.push_back (e);
+
+        return result;
+    }
+};
+
+/** The widget groups of the three display states. */
+inline const std::vector<std::string> noRoutingWidgets {};
+inline const std::vector<std::string> stereoMixWidgets { "btnStereo", "btnSplit", "Sensitivity Ch1 (dB)", "Slider1" };
+inline const std::vector<std::string> splitWidgets { "btnStereo", "btnSplit", "Sensitivity Ch1 (dB)", "Slider1", "Sensitivity Ch2 (dB)", "Slider2" };
