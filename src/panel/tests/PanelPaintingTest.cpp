@@ -88,7 +88,9 @@ protected:
     {
         replacement.assign ((size_t) ConfigPanel::vantrelLogo_pngSize, 0);
         EXPECT_LE (bytes.getSize(), replacement.size()) << "the test's logo is longer than the panel reads";
-        std::memcpy (replacement.data(), bytes.getData(), juce::jmin (bytes.getSize(), replacement.size()));
+        // An empty block has no data pointer, and memcpy must not be given null even for no bytes.
+        if (! bytes.isEmpty())
+            std::memcpy (replacement.data(), bytes.getData(), juce::jmin (bytes.getSize(), replacement.size()));
 
         // The image cache knows a picture by the address of its bytes, which an earlier test's buffer may have had.
         juce::ImageCache::releaseUnusedImages();
