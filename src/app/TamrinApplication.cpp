@@ -51,6 +51,8 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
         return;
     }
 
+    xEventDrain = std::make_unique<X11EventDrain>();
+
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     applicationProperties.setStorageParameters (makeStoreOptions());
@@ -61,6 +63,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 void Vantrel_TamrinApplication::shutdown()
 {
     mainWindow = nullptr;
+    xEventDrain = nullptr;
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "app/QuitSignals.h"
 #include "app/UserInstanceLock.h"
+#include "app/X11EventDrain.h"
 #include "panel/PanelLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +42,8 @@ private:
     QuitSignals quitSignals;
     UserInstanceLock instanceLock;
 
+    // Lets input that Xlib has already read reach the window; lives while the window does.
+    std::unique_ptr<X11EventDrain> xEventDrain;
     std::unique_ptr<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     juce::ApplicationProperties applicationProperties;

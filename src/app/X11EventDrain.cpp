@@ -1,0 +1,96 @@
+#include "X11EventDrain.h"
+
+#include <juce_core/juce_core.h>
+
+#if JUCE_LINUX || JUCE_BSD
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlibint.h>
+#include <vector>
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+namespace
+{
+using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
+
+// Xlib turns each event it reads off the wire with the converter of its
+// type; the core types are the ones that carry input.
+constexpr int firstCoreEvent = KeyRelease - 1; // KeyPress, a name the framework takes back
+constexpr int lastCoreEvent = MappingNotify;
+} // namespace
+
+struct X11EventDrain::Hook : private juce::AsyncUpdater
+{
+    explicit Hook (Display* d)
+        : display (d)
+        , connection (juce::X11Symbols::getInstance()->xConnectionNumber (d))
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        active = this;
+
+        for (int type = firstCoreEvent; type <= lastCoreEvent; ++type)
+            xlibConverters[type] = XESetWireToEvent (display, type, convertAndDrain);
+    }
+
+    ~Hook() override
+    {
+        {
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+            // Whatever took a converter's place after ours keeps it.
+            for (int type = firstCoreEvent; type <= lastCoreEvent; ++type)
+                if (auto current = XESetWireToEvent (display, type, xlibConverters[type]); current != convertAndDrain)
+                    XESetWireToEvent (display, type, current);
+
+            active = nullptr;
+        }
+
+        cancelPendingUpdate();
+    }
+
+    // Runs inside Xlib, on whichever thread made it read, with the display locked:
+    // so it only asks the message loop for a turn.
+    static Bool convertAndDrain (Display* d, XEvent* event, xEvent* wire)
+    {
+        auto converted = xlibConverters[wire->u.u.type & 0x7f](d, event, wire);
+
+        if (converted && active != nullptr)
+            active->triggerAsyncUpdate();
+
+        return converted;
+    }
+
+    // The framework's callback reads every queued event and returns at once when there is none.
+    void handleAsyncUpdate() override
+    {
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+    }
+
+    Display* const display;
+    const int connection;
+
+    static inline WireToEvent xlibConverters[lastCoreEvent + 1] {};
+    static inline Hook* active = nullptr;
+};
+
+X11EventDrain::X11EventDrain()
+{
+    if (auto* display = juce::XWindowSystem::getInstance()->getDisplay())
+        hook = std::make_unique<Hook> (display);
+}
+
+#else
+
+struct X11EventDrain::Hook
+{
+};
+
+X11EventDrain::X11EventDrain() = default;
+
+#endif
+
+X11EventDrain::~X11EventDrain() = default;
