@@ -1,0 +1,26 @@
+#!/bin/bash
+# The end-to-end suite: the application driven as a user on a private Xvfb,
+# its MIDI received by a peer on a real ALSA sequencer. Builds nothing; it
+# takes the application that scripts/test.sh built.
+# Where /dev/snd/seq is usable (a Linux desktop) the suite runs right here;
+# elsewhere (CI, machines without sound) it runs in a throw-away QEMU guest
+# that has one (scripts/run-in-guest).
+# Usage: scripts/check-e2e.sh [APP]      (or TAMRIN_APP=APP)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+app=${1:-${TAMRIN_APP:-build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel}}
+[ -x "$app" ] || { echo "check-e2e: no application at $app; build it with scripts/test.sh" >&2; exit 1; }
+app=$(realpath "$app")
+
+suite=(/usr/bin/python3 -m unittest discover --start-directory src/app/tests/e2e --pattern 'test_*.py' --verbose)
+
+if [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; then
+    echo "check-e2e: on this machine's ALSA sequencer"
+    TAMRIN_APP=$app PYTHONPATH=$PWD/src/testing PYTHONDONTWRITEBYTECODE=1 exec "${suite[@]}"
+fi
+
+echo "check-e2e: no ALSA sequencer here; in a QEMU guest"
+export GUEST_CPUS=1 GUEST_TIMEOUT=${GUEST_TIMEOUT:-1800}
+export GUEST_ENV_TAMRIN_APP=$app GUEST_ENV_PYTHONPATH=$PWD/src/testing GUEST_ENV_PYTHONDONTWRITEBYTECODE=1
+exec scripts/run-in-guest "${suite[@]}"

@@ -1,0 +1,64 @@
+"""What every end-to-end test shares: a private Xvfb, a temporary HOME, the
+peer on the ALSA sequencer and the application started as a user starts it."""
+
+import contextlib
+import os
+import time
+import unittest
+
+from appprocess import App, TemporaryHome, Xvfb
+from peerprocess import Peer, output_port_names
+
+# How long one user action may take to reach the peer before the test gives
+# up on it; only the latency test holds actions to a real limit.
+ACTION_TIMEOUT = 20
+
+
+class EndToEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.access("/dev/snd/seq", os.R_OK | os.W_OK):
+            raise unittest.SkipTest("no ALSA sequencer here: run scripts/check-e2e.sh")
+        if any("tamrin" in name.lower() for name in output_port_names()):
+            raise unittest.SkipTest("a port named like the amplifier is present already")
+        cls.xvfb = Xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+
+    def start_peer(self, name="TAMRIN Sim"):
+        self.peer = Peer(name)
+        self.addCleanup(self.peer.stop)
+        return self.peer
+
+    def start_app(self, home=None):
+        """Starts the application in a temporary HOME (or the given one) and waits for its window."""
+        if home is None:
+            home = TemporaryHome()
+            self.addCleanup(home.remove)
+        app = App(self.xvfb, home.path)
+        self.addCleanup(self.dispose, app)
+        app.wait_for_window()
+        return app
+
+    @staticmethod
+    def dispose(app):
+        app.kill()
+        for pipe in (app.process.stdout, app.process.stderr):
+            pipe.close()
+
+    @contextlib.contextmanager
+    def expect_sent(self, expected):
+        """Checks that exactly these messages reach the peer next, in order,
+        after what the block does."""
+        already = len(self.peer.lines())
+        yield
+        received = self.peer.wait_for(already + len(expected), ACTION_TIMEOUT)[already:]
+        self.assertEqual(received, expected)
+
+    def assert_nothing_more(self, quiet=1.0):
+        """Checks that no further message arrives within a quiet while."""
+        already = len(self.peer.lines())
+        time.sleep(quiet)
+        self.assertEqual(self.peer.lines()[already:], [])
