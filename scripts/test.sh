@@ -10,4 +10,5 @@ cmake --build --preset default
 ctest --preset default
 
 # Further suites, one script each.
+scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel   # as a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none (~3 min)
 scripts/check-package.sh build   # the .deb of this build: validate, install with apt, start, purge (~20 s)
