@@ -23,4 +23,6 @@ fi
 echo "check-e2e: no ALSA sequencer here; in a QEMU guest"
 export GUEST_CPUS=1 GUEST_TIMEOUT=${GUEST_TIMEOUT:-1800}
 export GUEST_ENV_TAMRIN_APP=$app GUEST_ENV_PYTHONPATH=$PWD/src/testing GUEST_ENV_PYTHONDONTWRITEBYTECODE=1
-exec scripts/run-in-guest "${suite[@]}"
+# The guest is a throw-away copy of this machine: the settings this machine
+# keeps for all users are not the suite's.
+exec scripts/run-in-guest -c "rm -rf /var/Vantrel && exec $(printf '%q ' "${suite[@]}")"

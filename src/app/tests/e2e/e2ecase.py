@@ -13,14 +13,20 @@ from peerprocess import Peer, output_port_names
 # up on it; only the latency test holds actions to a real limit.
 ACTION_TIMEOUT = 20
 
+# Where the framework looks for settings given to every user; the tests expect none.
+ALL_USERS_SETTINGS = "/var/Vantrel/VantrelTamrin.settings"
+
 
 class EndToEndTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # What would make the results mean something else fails the suite rather than skipping it.
         if not os.access("/dev/snd/seq", os.R_OK | os.W_OK):
-            raise unittest.SkipTest("no ALSA sequencer here: run scripts/check-e2e.sh")
+            raise AssertionError("no ALSA sequencer here: run the suite with scripts/check-e2e.sh")
         if any("tamrin" in name.lower() for name in output_port_names()):
-            raise unittest.SkipTest("a port named like the amplifier is present already")
+            raise AssertionError(f"a port named like the amplifier is present already: {output_port_names()}")
+        if os.path.exists(ALL_USERS_SETTINGS):
+            raise AssertionError(f"{ALL_USERS_SETTINGS} sets every user's defaults here")
         cls.xvfb = Xvfb()
 
     @classmethod
