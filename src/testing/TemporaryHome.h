@@ -30,10 +30,11 @@ public:
     /** The user settings file, where the framework puts it on Linux. */
     juce::File getSettingsFile() const { return folder.getChildFile ("Vantrel/VantrelTamrin.settings"); }
 
+    /** Writes the text byte for byte, line ends as given. */
     void writeSettings (const juce::String& text) const
     {
         getSettingsFile().getParentDirectory().createDirectory();
-        getSettingsFile().replaceWithText (text);
+        getSettingsFile().replaceWithText (text, false, false, nullptr);
     }
 
 private:

@@ -1,0 +1,333 @@
+#include "testing/PanelHarness.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace
+{
+/** A settings file in the store's own form: one VALUE per entry, in the order
+        given, lines ended with CR LF as the framework writes them.
+    */
+juce::String settingsXml (std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n");
+
+    for (auto& [name, value] : entries)
+        text << "  <VALUE name=\"" << name << "\" val=\"" << value << "\"/>\r\n";
+
+    return text + "</PROPERTIES>\r\n";
+}
+
+const char* const firstRunFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                 "\r\n"
+                                 "<PROPERTIES>\r\n"
+                                 "  <VALUE name=\"VolumeMix\" val=\"0\"/>\r\n"
+                                 "  <VALUE name=\"VolumeCh1\" val=\"0\"/>\r\n"
+                                 "  <VALUE name=\"VolumeCh2\" val=\"0\"/>\r\n"
+                                 "  <VALUE name=\"StereoMode\" val=\"1\"/>\r\n"
+                                 "</PROPERTIES>\r\n";
+
+/** What shows whether a file was rewritten: its bytes, its inode and its modification time. */
+struct FileState
+{
+    juce::String text;
+    ino_t inode = 0;
+    timespec modified {};
+
+    static FileState of (const juce::File& file)
+    {
+        FileState state;
+        struct stat info = {};
+
+        if (stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        {
+            state.text = file.loadFileAsString();
+            state.inode = info.st_ino;
+            state.modified = info.st_mtim;
+        }
+
+        return state;
+    }
+
+    bool operator== (const FileState& other) const
+    {
+        return text == other.text && inode == other.inode && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+/** Dates a file back, so that a rewrite within the same second would still show. */
+void ageFile (const juce::File& file)
+{
+    file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (3));
+}
+
+std::string toString (const juce::String& s) { return s.toStdString(); }
+} // namespace
+
+//==============================================================================
+class PersistedSettingsTest : public PanelTest
+{
+protected:
+    juce::String savedText() const { return home.getSettingsFile().loadFileAsString(); }
+
+    void expectStereoMix (bool expected)
+    {
+        EXPECT_EQ (probe().stereoMode(), expected);
+        EXPECT_EQ (btnStereo().getToggleState(), expected);
+        EXPECT_EQ (btnSplit().getToggleState(), ! expected);
+    }
+
+    void expectLevels (int mix, int channel1, int channel2)
+    {
+        EXPECT_EQ (probe().volumeMix(), mix);
+        EXPECT_EQ (probe().volumeChannel1(), channel1);
+        EXPECT_EQ (probe().volumeChannel2(), channel2);
+    }
+};
+
+TEST_F (PersistedSettingsTest, FirstRunStartsWithTheDefaultsAndWritesTheFourEntriesAtQuit)
+{
+    openPanel();
+
+    expectStereoMix (true);
+    expectLevels (0, 0, 0);
+    EXPECT_FALSE (home.getSettingsFile().getParentDirectory().exists()) << "nothing is written while the program runs";
+
+    closePanel();
+
+    ASSERT_TRUE (home.getSettingsFile().existsAsFile());
+    EXPECT_EQ (toString (savedText()), firstRunFile);
+}
+
+TEST_F (PersistedSettingsTest, ARunThatChangesNothingLeavesTheFileUntouched)
+{
+    // Laid out by hand, keys in another letter case, with entries and elements
+    // the program does not know: any rewrite would change these bytes.
+    const char* const text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!-- edited by hand -->\n"
+                             "<PROPERTIES>\n"
+                             "\t<VALUE name=\"stereomode\" val=\"0\"/>\n"
+                             "\t<VALUE name=\"WindowTheme\" val=\"dark\"/>\n"
+                             "\t<NOTE text=\"not an entry\"/>\n"
+                             "\t<VALUE name=\"VOLUMEMIX\" val=\"7\"/>\n"
+                             "\t<VALUE name=\"VolumeCh1\"   val=\"3\" />\n"
+                             "\t<VALUE name=\"volumeCH2\" val=\"10\"/>\n"
+                             "</PROPERTIES>";
+    home.writeSettings (text);
+    ageFile (home.getSettingsFile());
+    auto before = FileState::of (home.getSettingsFile());
+
+    openPanel();
+    expectStereoMix (false);
+    expectLevels (7, 3, 10);
+    closePanel();
+
+    auto after = FileState::of (home.getSettingsFile());
+    EXPECT_EQ (toString (after.text), text);
+    EXPECT_EQ (after.inode, before.inode) << "the file was replaced";
+    EXPECT_TRUE (after == before) << "the file was rewritten";
+}
+
+TEST_F (PersistedSettingsTest, KeysInAnotherCaseAreWrittenBackUnderTheFilesSpellingInTheirPlaces)
+{
+    // "VolumeCh2" is missing, so the file must be written at quit.
+    home.writeSettings ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                        "  <VALUE name=\"LastWindowX\" val=\"120\"/>\n"
+                        "  <VALUE name=\"stereomode\" val=\"0\"/>\n"
+                        "  <NOTE text=\"not an entry\"/>\n"
+                        "  <VALUE val=\"9\"/>\n"
+                        "  <VALUE name=\"VOLUMEMIX\" val=\"6\"/>\n"
+                        "  <VALUE name=\"Theme\" val=\"dark\"/>\n"
+                        "  <VALUE name=\"volumech1\" val=\"2\"/>\n"
+                        "</PROPERTIES>\n");
+
+    ports.names = { "TAMRIN MIDI 1" };
+    openPanel();
+    expectStereoMix (false);
+    expectLevels (6, 2, 0);
+
+    slider1().setValue (5.0, juce::sendNotificationSync);
+    closePanel();
+
+    // The store keeps only named VALUE elements, so a rewrite leaves the others out.
+    EXPECT_EQ (toString (savedText()), toString (settingsXml ({ { "LastWindowX", "120" }, { "stereomode", "0" }, { "VOLUMEMIX", "6" }, { "Theme", "dark" }, { "volumech1", "5" }, { "VolumeCh2", "0" } })));
+}
+
+TEST_F (PersistedSettingsTest, LevelsOutsideTheSliderRangeAreKeptUnlessTheUserMovesThatSlider)
+{
+    home.writeSettings (settingsXml ({ { "VolumeMix", "15" }, { "VolumeCh1", "-3" }, { "VolumeCh2", "15" }, { "StereoMode", "0" } }));
+
+    ports.names = { "TAMRIN MIDI 1" };
+    openPanel();
+    expectLevels (15, -3, 15);
+
+    slider2().setValue (4.0, juce::sendNotificationSync);
+    closePanel();
+
+    EXPECT_EQ (toString (savedText()),
+               toString (settingsXml ({ { "VolumeMix", "15" }, { "VolumeCh1", "-3" }, { "VolumeCh2", "4" }, { "StereoMode", "0" } })));
+}
+
+TEST_F (PersistedSettingsTest, TheRunsChangesReachTheFileOnlyWhenTheStoreCloses)
+{
+    home.writeSettings (settingsXml ({ { "VolumeMix", "2" }, { "VolumeCh1", "3" }, { "VolumeCh2", "4" }, { "StereoMode", "1" } }));
+    auto before = home.getSettingsFile().loadFileAsString();
+
+    ports.names = { "Midi Through Port-0", "TAMRIN MIDI 1" };
+    openPanel();
+    slider1().setValue (8.0, juce::sendNotificationSync);
+    click (btnSplit());
+    slider1().setValue (9.0, juce::sendNotificationSync);
+    slider2().setValue (10.0, juce::sendNotificationSync);
+    EXPECT_EQ (savedText(), before) << "written while the program runs";
+
+    panel = nullptr;
+    EXPECT_EQ (savedText(), before) << "written before the store was closed";
+
+    store = nullptr;
+    EXPECT_EQ (toString (savedText()),
+               toString (settingsXml ({ { "VolumeMix", "8" }, { "VolumeCh1", "9" }, { "VolumeCh2", "10" }, { "StereoMode", "0" } })));
+}
+
+//==============================================================================
+TEST_F (PersistedSettingsTest, StoredTextsReadAsTheirLeadingNumber)
+{
+    struct Case
+    {
+        const char* stored;
+        int level;
+        bool stereoMix;
+    };
+
+    const Case cases[] = {
+        { "0", 0, false },
+        { "1", 1, true },
+        { "7", 7, true },
+        { "2", 2, true },
+        { "-1", -1, true },
+        { "true", 0, false },
+        { "false", 0, false },
+        { "yes", 0, false },
+        { "", 0, false },
+        { "12abc", 12, true },
+        { "3.9", 3, true },
+        { "0x10", 0, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (std::string ("stored text \"") + c.stored + "\"");
+
+        TemporaryHome caseHome;
+        caseHome.writeSettings (settingsXml ({ { "VolumeMix", c.stored }, { "VolumeCh1", c.stored }, { "VolumeCh2", c.stored }, { "StereoMode", c.stored } }));
+
+        openPanel();
+        expectStereoMix (c.stereoMix);
+        expectLevels (c.level, c.level, c.level);
+        closePanel();
+    }
+}
+
+TEST_F (PersistedSettingsTest, AModeMissingFromBothFilesIsStereoMix)
+{
+    home.writeSettings (settingsXml ({ { "VolumeMix", "4" } }));
+
+    openPanel();
+    expectStereoMix (true);
+    expectLevels (4, 0, 0);
+}
+
+TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWellFormedOne)
+{
+    const juce::String good = settingsXml ({ { "VolumeMix", "5" }, { "VolumeCh1", "6" }, { "VolumeCh2", "7" }, { "StereoMode", "0" } });
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+
+    const Case cases[] = {
+        { "not XML", "VolumeMix=5\nStereoMode=0\n" },
+        { "truncated", good.substring (0, good.indexOf ("VolumeCh2") + 5) },
+        { "truncated before the closing tag", good.upToLastOccurrenceOf ("</PROPERTIES>", false, false) },
+        { "empty", "" },
+        { "another root", good.replace ("PROPERTIES", "SETTINGS") },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        TemporaryHome caseHome;
+        caseHome.writeSettings (c.text);
+
+        openPanel();
+        expectStereoMix (true);
+        expectLevels (0, 0, 0);
+        closePanel();
+
+        EXPECT_EQ (toString (caseHome.getSettingsFile().loadFileAsString()), firstRunFile);
+    }
+}
+
+//==============================================================================
+/** The all-users file, where the framework reads it on this system, seen only
+    by this test process: it moves into a mount namespace of its own and puts an
+    empty /var there while the test runs, so no other process on the machine sees
+    the file and nothing is left behind. Where the test may not do that, the case
+    is skipped.
+*/
+class AllUsersSettingsTest : public PersistedSettingsTest
+{
+protected:
+    juce::File commonFile = []
+    {
+        auto options = makeStoreOptions();
+        options.commonToAllUsers = true;
+        return options.getDefaultFile();
+    }();
+
+    bool varMounted = false;
+
+    void SetUp() override
+    {
+        // Private propagation keeps the mount below out of the machine's own tree.
+        if (unshare (CLONE_NEWNS) != 0 || mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || mount ("tmpfs", "/var", "tmpfs", 0, "mode=0755") != 0)
+        {
+            GTEST_SKIP() << "cannot give the test a /var of its own (" << strerror (errno) << "), so "
+                         << commonFile.getFullPathName() << " is not tried";
+        }
+
+        varMounted = true;
+        ASSERT_TRUE (commonFile.getParentDirectory().createDirectory());
+    }
+
+    void TearDown() override
+    {
+        PersistedSettingsTest::TearDown();
+
+        if (varMounted)
+            EXPECT_EQ (umount2 ("/var", MNT_DETACH), 0) << strerror (errno);
+    }
+};
+
+TEST_F (AllUsersSettingsTest, AKeyOnlyInTheAllUsersFileSuppliesTheValueAndJoinsTheUserFile)
+{
+    EXPECT_EQ (commonFile.getFullPathName(), "/var/Vantrel/VantrelTamrin.settings");
+
+    commonFile.replaceWithText (settingsXml ({ { "VolumeMix", "9" }, { "VolumeCh2", "8" }, { "StereoMode", "0" } }));
+    ageFile (commonFile);
+    auto commonBefore = FileState::of (commonFile);
+    home.writeSettings (settingsXml ({ { "VolumeMix", "2" }, { "VolumeCh1", "3" } }));
+
+    openPanel();
+    expectStereoMix (false);
+    expectLevels (2, 3, 8);
+    closePanel();
+
+    EXPECT_EQ (toString (savedText()),
+               toString (settingsXml ({ { "VolumeMix", "2" }, { "VolumeCh1", "3" }, { "VolumeCh2", "8" }, { "StereoMode", "0" } })));
+    EXPECT_TRUE (FileState::of (commonFile) == commonBefore) << "the all-users file was written";
+}
