@@ -2,6 +2,7 @@
 temporary HOME, found and driven through the X server."""
 
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -40,17 +41,45 @@ class Xvfb:
         self.process.wait(10)
 
 
+class WindowManager:
+    """A window manager on the given X server, for what only a window manager
+    enforces (a window's fixed size). None where none is installed."""
+
+    @classmethod
+    def start(cls, xvfb):
+        if shutil.which("openbox") is None:
+            return None
+        return cls(xvfb)
+
+    def __init__(self, xvfb):
+        self.home = tempfile.mkdtemp(prefix="tamrin-wm-")
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(xvfb.env(), HOME=self.home),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while "window id" not in xvfb.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise AssertionError("the window manager did not start")
+            time.sleep(0.1)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
 class App:
     """One run of the application on the given X server."""
 
-    def __init__(self, xvfb, home, args=(), env=None):
+    def __init__(self, xvfb, home, args=(), env=None, user=None):
+        """user: (uid, gid) to run as another user than the test's own."""
         self.xvfb = xvfb
         self.home = home
         environment = dict(xvfb.env(), HOME=home)
         environment.pop("XDG_RUNTIME_DIR", None)
         environment.update(env or {})
+        identity = dict(user=user[0], group=user[1], extra_groups=[]) if user else {}
         self.process = subprocess.Popen([app_binary(), *args], env=environment,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **identity)
         self.window = None
 
     def windows(self):
@@ -129,14 +158,47 @@ class TemporaryHome:
             f.write(text)
 
     def read_settings(self):
-        with open(self.settings_file, encoding="utf-8") as f:
+        """The file's text exactly, line ends included."""
+        with open(self.settings_file, encoding="utf-8", newline="") as f:
             return f.read()
+
+    def give_to(self, user):
+        """Hands the whole home to (uid, gid), as a home of that user."""
+        for folder, subfolders, files in os.walk(self.path):
+            for name in [folder, *(os.path.join(folder, n) for n in subfolders + files)]:
+                os.chown(name, *user)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
 
 
+def other_user():
+    """(uid, gid) of an unprivileged user the tests may run the application as,
+    or None where the test itself cannot switch users (it is not root)."""
+    if os.geteuid() != 0:
+        return None
+    try:
+        nobody = pwd.getpwnam("nobody")
+    except KeyError:
+        return None
+    return nobody.pw_uid, nobody.pw_gid
+
+
+def file_state(path):
+    """What shows whether a file was rewritten: its bytes, its inode and its modification time."""
+    info = os.stat(path)
+    with open(path, "rb") as f:
+        return f.read(), info.st_ino, info.st_mtime_ns
+
+
+def age_file(path, days=3):
+    """Dates a file back, so that a rewrite within the same second still shows in its time."""
+    past = time.time() - days * 86400
+    os.utime(path, (past, past))
+
+
 def settings_xml(**values):
-    """A settings file in the store's own form, entries in the order given."""
-    rows = "".join(f'  <VALUE name="{k}" val="{v}"/>\n' for k, v in values.items())
-    return f'<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n{rows}</PROPERTIES>\n'
+    """A settings file in the store's own form, entries in the order given.
+    The framework ends its lines with CR LF."""
+    rows = "".join(f'  <VALUE name="{k}" val="{v}"/>\r\n' for k, v in values.items())
+    return f'<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n<PROPERTIES>\r\n{rows}</PROPERTIES>\r\n'
