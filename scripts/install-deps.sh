@@ -8,8 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev clang libclang-rt-14-dev
     # running and looking at the application without a desktop
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2
-    # process tests and the end-to-end peer
-    python3 python3-pil python3-mido python3-rtmidi
+    # process tests (a window manager for the window's fixed size) and the end-to-end peer
+    python3 python3-pil python3-mido python3-rtmidi openbox
     # the guest with a real ALSA sequencer
     qemu-system-x86 busybox-static kmod
     # hardening and packaging

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FixedSizeHints.h"
 #include "app/QuitSignals.h"
 #include "app/UserInstanceLock.h"
 #include "app/X11EventDrain.h"
@@ -31,6 +32,9 @@ public:
         void closeButtonPressed() override;
 
     private:
+        // Lets a window manager know that the window cannot be resized.
+        FixedSizeHints sizeHints { *this };
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 

@@ -1,0 +1,120 @@
+"""The one window, as the X server and a window manager see it: size, place,
+title, and a size that cannot be changed."""
+
+import time
+import unittest
+
+from appprocess import SCREEN, TITLE, App, TemporaryHome, WindowManager, Xvfb, settings_xml
+
+WIDTH, HEIGHT = 602, 428
+CENTRED = ((SCREEN[0] - WIDTH) // 2, (SCREEN[1] - HEIGHT) // 2)
+DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
+
+
+class WindowCase(unittest.TestCase):
+    def start(self, args=()):
+        self.home = TemporaryHome()
+        self.addCleanup(self.home.remove)
+        app = App(self.xvfb, self.home.path, args=args)
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+        return app
+
+    def quit(self, app):
+        app.click_close_button()
+        self.assertEqual(app.wait(), 0, app.stderr)
+
+    def assertFixedSizeHints(self, app):
+        hints = self.xvfb.run("xprop", "-id", app.window, "WM_NORMAL_HINTS")
+        self.assertIn(f"program specified minimum size: {WIDTH} by {HEIGHT}", hints)
+        self.assertIn(f"program specified maximum size: {WIDTH} by {HEIGHT}", hints)
+
+
+class WindowTest(WindowCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
+
+    def test_one_window_602_by_428_centred_on_the_screen_and_titled(self):
+        app = self.start()
+
+        self.assertEqual(len(app.windows()), 1)
+        self.assertEqual(app.geometry(), (*CENTRED, WIDTH, HEIGHT))
+        self.assertEqual(self.xvfb.run("xdotool", "getwindowname", app.window).strip(), TITLE)
+        self.quit(app)
+
+    def test_dragging_the_border_does_not_resize_it(self):
+        app = self.start()
+        self.assertFixedSizeHints(app)
+
+        # The lower right corner of the framework's own border, dragged outwards.
+        left, top, width, height = app.geometry()
+        corner = (left + width - 1, top + height - 1)
+        self.xvfb.run("xdotool", "mousemove", "--sync", *map(str, corner), "mousedown", "1",
+                      "mousemove", "--sync", str(corner[0] + 150), str(corner[1] + 100), "mouseup", "1")
+        time.sleep(0.3)
+        self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))  # the framework moves it instead
+        self.quit(app)
+
+    def test_command_line_arguments_have_no_effect(self):
+        cases = [["--help"], ["--version", "-v"], ["/tmp/other.settings", "--multi-instance"]]
+        for args in cases:
+            with self.subTest(args=args):
+                app = self.start(args)
+
+                self.assertEqual(len(app.windows()), 1)
+                self.assertEqual(app.geometry(), (*CENTRED, WIDTH, HEIGHT))
+                self.quit(app)
+                self.assertEqual(app.stdout, "")
+                self.assertEqual(self.home.read_settings(), DEFAULTS)
+
+
+class WindowUnderAWindowManagerTest(WindowCase):
+    """Without a window manager the X server carries out any client's resize
+    request; on a desktop the window manager decides, from the size hints."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+        cls.wm = WindowManager.start(cls.xvfb)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.wm:
+            cls.wm.stop()
+        cls.xvfb.stop()
+
+    def setUp(self):
+        if self.wm is None:
+            self.skipTest("no window manager installed (openbox)")
+
+    def request_size(self, app, width, height):
+        self.xvfb.run("xdotool", "windowsize", app.window, str(width), str(height))
+        time.sleep(0.5)
+
+    def test_a_resize_request_leaves_it_at_602_by_428(self):
+        # Where the window goes is the window manager's choice here; only its size is checked.
+        app = self.start()
+        self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
+
+        self.request_size(app, 800, 600)
+        self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
+
+        # The framework writes the window's hints anew when it repaints after
+        # a few idle seconds; the fixed size must survive that too.
+        time.sleep(3.5)
+        app.click(484, 183)  # Refresh
+        time.sleep(0.3)
+        self.assertFixedSizeHints(app)
+        self.request_size(app, 400, 300)
+        self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
+
+        self.quit(app)
+
+
+if __name__ == "__main__":
+    unittest.main()
