@@ -37,16 +37,13 @@ class SettingsAtQuitTest(unittest.TestCase):
         app.wait_for_window()
         return app
 
-    def start(self, settings=None):
-        self.make_home(settings)
-        return self.launch()
-
     def quit(self, app):
         app.click_close_button()
         self.assertEqual(app.wait(), 0, app.stderr)
 
     def test_a_first_run_writes_the_four_defaults_at_quit(self):
-        app = self.start()
+        self.make_home()
+        app = self.launch()
         self.assertFalse(os.path.exists(os.path.dirname(self.home.settings_file)),
                          "written while the program runs")
 
@@ -55,16 +52,18 @@ class SettingsAtQuitTest(unittest.TestCase):
         self.assertEqual(self.home.read_settings(), DEFAULTS)
 
     def test_a_run_that_changes_nothing_leaves_the_file_untouched(self):
-        app = self.start(settings_xml(VolumeMix=9, VolumeCh1=-3, VolumeCh2=15, StereoMode=0))
+        self.make_home(settings_xml(VolumeMix=9, VolumeCh1=-3, VolumeCh2=15, StereoMode=0))
         before = file_state(self.home.settings_file)
+        app = self.launch()
 
         self.quit(app)
 
         self.assertEqual(file_state(self.home.settings_file), before)
 
     def test_a_killed_run_leaves_the_previous_file_byte_for_byte(self):
-        app = self.start(NEEDS_SAVING)
+        self.make_home(NEEDS_SAVING)
         before = file_state(self.home.settings_file)
+        app = self.launch()
 
         app.signal(signal.SIGKILL)
 
@@ -80,8 +79,8 @@ class SettingsAtQuitTest(unittest.TestCase):
         folder = os.path.dirname(self.home.settings_file)
         os.chmod(folder, 0o555)
         self.addCleanup(os.chmod, folder, 0o755)
-        app = self.launch(user)
         before = file_state(self.home.settings_file)
+        app = self.launch(user)
 
         self.quit(app)
 
