@@ -2,13 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
-#if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlibint.h>
-#include <vector>
+
+#include <vector> // for the framework's own header below
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
@@ -18,7 +19,7 @@ using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
 
 // Xlib turns each event it reads off the wire with the converter of its
 // type; the core types are the ones that carry input.
-constexpr int firstCoreEvent = KeyRelease - 1; // KeyPress, a name the framework takes back
+constexpr int firstCoreEvent = KeyRelease - 1; // KeyPress, which the framework's headers #undef
 constexpr int lastCoreEvent = MappingNotify;
 } // namespace
 

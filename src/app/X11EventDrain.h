@@ -15,7 +15,7 @@
     loop run the framework's own display callback once more, soon after.
 
     Create it once the display is open and delete it before the display is
-    closed. On systems without X it does nothing.
+    closed. Anywhere but Linux it does nothing.
 */
 class X11EventDrain
 {
