@@ -46,20 +46,19 @@ class OrderlyQuitTest(unittest.TestCase):
 
 class NoDisplayTest(unittest.TestCase):
     def test_without_a_display_it_says_so_and_exits_non_zero(self):
+        # A display that does not exist. (With DISPLAY unset the framework tries :0,
+        # which may well be a running desktop.)
         absent = next(f":{n}" for n in range(4000, 5000) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
-        for name, display in {"DISPLAY unset": None, f"DISPLAY={absent}": absent}.items():
-            with self.subTest(name):
-                home = TemporaryHome()
-                self.addCleanup(home.remove)
-                env = {"DISPLAY": display} if display else {}
-                app = App(NoServer(), home.path, env=env)
-                self.addCleanup(app.kill)
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        app = App(NoServer(), home.path, env={"DISPLAY": absent})
+        self.addCleanup(app.kill)
 
-                code = app.wait()
+        code = app.wait()
 
-                self.assertGreater(code, 0, "ended by a signal" if code < 0 else "exit code 0")
-                self.assertIn("cannot open the display", app.stderr)
-                self.assertFalse(os.path.exists(home.settings_file))
+        self.assertGreater(code, 0, "ended by a signal" if code < 0 else "exit code 0")
+        self.assertIn("cannot open the display", app.stderr)
+        self.assertFalse(os.path.exists(home.settings_file))
 
 
 class NoServer:
