@@ -2,6 +2,7 @@
 nothing another user does can keep the program from starting."""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -75,7 +76,7 @@ class SingleInstanceTest(unittest.TestCase):
 
         self.assertEqual(len(mine.windows()), 2)
         for app in (mine, theirs):
-            app.signal(15)
+            app.signal(signal.SIGTERM)
             self.assertEqual(app.wait(), 0, app.stderr)
 
     def test_the_frameworks_machine_wide_lock_held_by_another_process_does_not_block(self):
