@@ -1,5 +1,7 @@
 #include "ConfigPanel.h"
 
+#include "settings/StoreOptions.h"
+
 namespace
 {
     const unsigned char resource_ConfigPanel_vantrelLogo_png[] = {
@@ -44,6 +46,9 @@ ConfigPanel::ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports)
     : appProperties (store)
     , midiPorts (ports)
 {
+    // Before the first read: broken bytes in the file must not reach the framework's parser.
+    openUserSettings (appProperties);
+
     nVolumeMix = appProperties.getUserSettings()->getIntValue (szVolumeMix, 0);
     nVolumeChannel1 = appProperties.getUserSettings()->getIntValue (szVolumeChannel1, 0);
     nVolumeChannel2 = appProperties.getUserSettings()->getIntValue (szVolumeChannel2, 0);

@@ -1,5 +1,7 @@
 #include "StoreOptions.h"
 
+#include <cstring>
+
 juce::PropertiesFile::Options makeStoreOptions()
 {
     juce::PropertiesFile::Options options;
@@ -11,4 +13,67 @@ juce::PropertiesFile::Options makeStoreOptions()
     options.ignoreCaseOfKeyNames = true;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
+}
+
+namespace
+{
+// The framework's parser steps over a UTF-8 sequence by its first byte alone,
+// so a broken one near the end carries it past the terminating zero.
+bool isSafeForTheParser (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return true; // what cannot be read is not parsed either
+
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    // The framework's binary format and UTF-16 text take other roads.
+    if (size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
+        return true;
+
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+        return true;
+
+    // A zero byte ends the text for the parser, but not a step over a broken
+    // sequence in front of it: every stretch between zeros must be whole UTF-8.
+    for (size_t start = 0; start < size;)
+    {
+        auto end = start;
+
+        while (end < size && data[end] != 0)
+            ++end;
+
+        if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (end - start)))
+            return false;
+
+        start = end + 1;
+    }
+
+    return true;
+}
+} // namespace
+
+void openUserSettings (juce::ApplicationProperties& store)
+{
+    auto file = store.getStorageParameters().getDefaultFile();
+
+    if (! file.existsAsFile() || isSafeForTheParser (file))
+    {
+        store.getUserSettings();
+        return;
+    }
+
+    // Out of the parser's way while the store opens, then back in its place.
+    auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
+
+    if (! file.moveFileTo (aside))
+    {
+        store.getUserSettings();
+        return;
+    }
+
+    store.getUserSettings();
+    aside.moveFileTo (file);
 }

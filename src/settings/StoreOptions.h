@@ -8,3 +8,13 @@
     on macOS under ~/Library/Application Support/Vantrel.
 */
 juce::PropertiesFile::Options makeStoreOptions();
+
+/** Opens the store's files, as its first getUserSettings() would.
+
+    A user settings file whose bytes are not text (broken UTF-8) never reaches the
+    framework's XML parser, which walks such bytes past the end of its buffer: the
+    store opens as if there were no file, so the defaults apply and an orderly quit
+    replaces the file, as with any other unreadable one. Until then the file stays
+    as it was.
+*/
+void openUserSettings (juce::ApplicationProperties& store);

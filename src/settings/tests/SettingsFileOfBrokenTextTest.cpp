@@ -1,0 +1,128 @@
+#include "testing/PanelHarness.h"
+
+// A settings file whose bytes are not whole UTF-8 (a hand edit in another
+// encoding, a damaged disk) counts as unreadable: the framework's parser would
+// read past the end of such bytes. The defaults apply, the file stays as it was
+// while the program runs, and an orderly quit replaces it with a well-formed one.
+
+namespace
+{
+juce::MemoryBlock bytesOf (std::initializer_list<std::string> parts)
+{
+    juce::MemoryBlock block;
+
+    for (auto& part : parts)
+        block.append (part.data(), part.size());
+
+    return block;
+}
+
+const char* const header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n";
+const char* const levels = "  <VALUE name=\"VolumeMix\" val=\"7\"/>\r\n"
+                           "  <VALUE name=\"VolumeCh1\" val=\"3\"/>\r\n"
+                           "  <VALUE name=\"VolumeCh2\" val=\"5\"/>\r\n"
+                           "  <VALUE name=\"StereoMode\" val=\"0\"/>\r\n";
+const char* const footer = "</PROPERTIES>\r\n";
+
+struct BrokenFile
+{
+    const char* what;
+    juce::MemoryBlock bytes;
+};
+
+const char* const firstRunFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                 "\r\n"
+                                 "<PROPERTIES>\r\n"
+                                 "  <VALUE name=\"VolumeMix\" val=\"0\"/>\r\n"
+                                 "  <VALUE name=\"VolumeCh1\" val=\"0\"/>\r\n"
+                                 "  <VALUE name=\"VolumeCh2\" val=\"0\"/>\r\n"
+                                 "  <VALUE name=\"StereoMode\" val=\"1\"/>\r\n"
+                                 "</PROPERTIES>\r\n";
+} // namespace
+
+class SettingsFileOfBrokenTextTest : public PanelTest
+{
+protected:
+    void writeSettingsBytes (const juce::MemoryBlock& bytes)
+    {
+        home.getSettingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (home.getSettingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    juce::StringArray filesInSettingsFolder() const
+    {
+        juce::StringArray names;
+
+        for (auto& f : home.getSettingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (f.getFileName());
+
+        return names;
+    }
+};
+
+TEST_F (SettingsFileOfBrokenTextTest, GivesTheDefaultsKeepsTheFileWhileRunningAndIsReplacedAtQuit)
+{
+    const BrokenFile cases[] = {
+        // What the settings-file fuzzer found: here the parser ran past its buffer in the closing tag.
+        { "bytes FF inside the closing tag",
+          bytesOf ({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                     "  <VALUE name=\"volumemix\" val=\"4\"/>\n  <VALUE name=\"VOLUMECH1\" val=\"9\"/>\n"
+                     "  <VALUE name=\"volumeCh2\" val=\"2\"/>\n  <VALUE name=\"stereomode\" val=\"0\"/>\n</PROPE",
+                     std::string (41, '\xff'),
+                     "RTIES>\n" }) },
+        { "a value saved by a Latin-1 editor", bytesOf ({ header, levels, "  <VALUE name=\"Owner\" val=\"Ren\xe9\"/>\r\n", footer }) },
+        { "a sequence cut off at the end", bytesOf ({ header, levels, footer, "\xe2\x82" }) },
+        { "a broken sequence after a zero byte", bytesOf ({ header, levels, footer, std::string ("\0", 1), "\xf0" }) },
+        { "a continuation byte with no lead", bytesOf ({ header, "  <VALUE name=\"VolumeMix\" val=\"7\x80\"/>\r\n", footer }) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettingsBytes (c.bytes);
+
+        openPanel();
+        auto p = probe();
+        EXPECT_EQ (p.volumeMix(), 0);
+        EXPECT_EQ (p.volumeChannel1(), 0);
+        EXPECT_EQ (p.volumeChannel2(), 0);
+        EXPECT_TRUE (p.stereoMode());
+
+        juce::MemoryBlock whileRunning;
+        home.getSettingsFile().loadFileAsData (whileRunning);
+        EXPECT_TRUE (whileRunning == c.bytes) << "the file changed while the program runs";
+        EXPECT_EQ (filesInSettingsFolder(), juce::StringArray ("VantrelTamrin.settings"));
+
+        closePanel();
+        EXPECT_EQ (home.getSettingsFile().loadFileAsString(), firstRunFile);
+        EXPECT_EQ (filesInSettingsFolder(), juce::StringArray ("VantrelTamrin.settings"));
+    }
+}
+
+TEST_F (SettingsFileOfBrokenTextTest, WholeTextInAnyEncodingTheStoreReadsIsReadAsBefore)
+{
+    auto text = juce::String (header) + levels + footer;
+    juce::MemoryBlock utf16 ("\xff\xfe", 2);
+    utf16.append (text.toUTF16().getAddress(), text.toUTF16().sizeInBytes() - 2);
+
+    const BrokenFile cases[] = {
+        { "UTF-8 with letters beyond ASCII", bytesOf ({ header, levels, "  <VALUE name=\"Owner\" val=\"Ren\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8\"/>\r\n", footer }) },
+        { "UTF-8 with a byte order mark", bytesOf ({ "\xef\xbb\xbf", header, levels, footer }) },
+        { "UTF-16 with its byte order mark", utf16 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettingsBytes (c.bytes);
+
+        openPanel();
+        auto p = probe();
+        EXPECT_EQ (p.volumeMix(), 7);
+        EXPECT_EQ (p.volumeChannel1(), 3);
+        EXPECT_EQ (p.volumeChannel2(), 5);
+        EXPECT_FALSE (p.stereoMode());
+
+        closePanel();
+    }
+}
