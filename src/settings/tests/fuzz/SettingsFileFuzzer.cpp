@@ -1,0 +1,93 @@
+// Arbitrary bytes as the user settings file: the store opens it as the
+// application does, the panel is built from it and destroyed (so the values go
+// back into the file), and the written file must give the panel the same four
+// values again. Any other outcome aborts, and libFuzzer keeps the input.
+
+#include "midi/tests/RecordingMidiPorts.h"
+#include "panel/ConfigPanel.h"
+#include "settings/StoreOptions.h"
+#include "testing/PanelHarness.h"
+#include "testing/TemporaryHome.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    struct HeldValues
+    {
+        int mix, channel1, channel2;
+        bool stereoMode;
+
+        bool operator== (const HeldValues& other) const
+        {
+            return mix == other.mix && channel1 == other.channel1 && channel2 == other.channel2 && stereoMode == other.stereoMode;
+        }
+    };
+
+    /** One run of the application as far as the settings go: open the store,
+        build the panel, then delete the panel and the store in the application's order.
+    */
+    HeldValues runApplicationOnce()
+    {
+        RecordingMidiPorts noPorts;
+        HeldValues held;
+
+        {
+            juce::ApplicationProperties store;
+            store.setStorageParameters (makeStoreOptions());
+
+            ConfigPanel panel (store, noPorts);
+            ConfigPanelProbe probe (panel);
+            held = { probe.volumeMix(), probe.volumeChannel1(), probe.volumeChannel2(), probe.stereoMode() };
+        }
+
+        // Nothing of the panel may be left waiting in the message queue from one input to the next.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        return held;
+    }
+
+    void print (const char* what, const HeldValues& v)
+    {
+        std::fprintf (stderr, "  %s: VolumeMix %d, VolumeCh1 %d, VolumeCh2 %d, StereoMode %d\n", what, v.mix, v.channel1, v.channel2, (int) v.stereoMode);
+    }
+
+    TemporaryHome* home = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The panel is built without any display, as in the in-process tests.
+    setenv ("DISPLAY", ":-1", 1);
+
+    // Neither is ever deleted: libFuzzer ends the process with exit(), and the
+    // framework's shutdown would then run after its own statics were destroyed.
+    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (framework);
+    home = new TemporaryHome();
+    std::atexit ([] { home->getFolder().deleteRecursively(); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto file = home->getSettingsFile();
+    file.getParentDirectory().createDirectory();
+
+    if (! file.replaceWithData (data, size))
+        std::abort();
+
+    auto first = runApplicationOnce();
+    auto second = runApplicationOnce();
+
+    if (! (second == first))
+    {
+        std::fprintf (stderr, "The settings file written back does not give the values the panel held:\n");
+        print ("held", first);
+        print ("read back", second);
+        std::fprintf (stderr, "  file as written:\n%s\n", file.loadFileAsString().toRawUTF8());
+        std::abort();
+    }
+
+    return 0;
+}
