@@ -1,0 +1,98 @@
+#!/bin/bash
+# Runs the application, debug build, under Valgrind memcheck on a private Xvfb
+# with a temporary HOME: start, a few clicks, an orderly quit by SIGTERM.
+# Fails on any invalid read or write, on memory definitely lost outside the
+# system libraries named in scripts/suppressions/valgrind.supp, and on the
+# framework's leak detector reporting anything.
+# Usage: scripts/check-valgrind.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset debug >/dev/null
+cmake --build --preset debug --target TamrinMirovel
+app=$PWD/build-debug/TamrinMirovel_artefacts/Debug/tamrin-mirovel
+
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill -KILL "$app_pid" 2>/dev/null || true
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+# The instance lock goes under the temporary HOME, away from any other running copy.
+mkdir "$work/home"
+HOME=$work/home env -u XDG_RUNTIME_DIR valgrind \
+    --tool=memcheck \
+    --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+    --num-callers=40 --error-exitcode=99 \
+    --suppressions="$PWD/scripts/suppressions/valgrind.supp" --gen-suppressions=all \
+    --log-file="$work/valgrind.log" \
+    "$app" 2> "$work/stderr" &
+app_pid=$!
+
+# Only the mapped window: the framework replaces the first one it creates.
+started=$(date +%s)
+for _ in $(seq 600); do
+    window=$(xdotool search --onlyvisible --name '^Tamrin Mirovel$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.5
+done
+[ -n "${window:-}" ] || { cat "$work/stderr" "$work/valgrind.log" >&2; echo "check-valgrind: the window did not appear" >&2; exit 1; }
+echo "check-valgrind: the window is up after $(($(date +%s) - started)) s; clicking Refresh, opening the port list, showing a tooltip"
+sleep 3
+
+# Panel coordinates plus the window's frame (1-pixel border, 26-pixel title bar).
+xdotool mousemove --window "$window" 484 183 click 1
+sleep 2
+xdotool mousemove --window "$window" 341 183 click 1
+sleep 3
+xdotool key Escape
+sleep 2
+xdotool mousemove --window "$window" 300 183
+sleep 4
+
+start=$(date +%s)
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+echo "check-valgrind: the application quit $(($(date +%s) - start)) s after SIGTERM with exit status $status"
+
+echo "--- Valgrind summary"
+grep -E "ERROR SUMMARY|definitely lost:|indirectly lost:|possibly lost:|still reachable:|suppressed:|in use at exit:|total heap usage:" "$work/valgrind.log" | sed 's/^==[0-9]*== *//'
+echo "---"
+
+failed=0
+if [ "$status" != 0 ]; then
+    echo "check-valgrind: FAILED: exit status $status (99 means Valgrind found errors); the report:" >&2
+    grep -v "^==[0-9]*== *$" "$work/valgrind.log" | sed -n '/Invalid\|uninitialised\|definitely lost in\|Mismatched\|overlap\|{/,/^==[0-9]*== *$/p' | head -400 >&2
+    failed=1
+fi
+if grep -q "Leaked objects detected" "$work/stderr"; then
+    echo "check-valgrind: FAILED: the framework's leak detector reported:" >&2
+    grep -A3 "Leaked objects" "$work/stderr" >&2
+    failed=1
+fi
+if ! grep -q "ERROR SUMMARY: 0 errors" "$work/valgrind.log"; then
+    echo "check-valgrind: FAILED: Valgrind reported errors" >&2
+    failed=1
+fi
+if [ ! -f "$work/home/Vantrel/VantrelTamrin.settings" ]; then
+    echo "check-valgrind: FAILED: no settings file after the quit: the teardown did not run to its end" >&2
+    failed=1
+fi
+if grep -q "JUCE Assertion failure" "$work/stderr"; then
+    echo "check-valgrind: the framework's assertions fired (reported, not counted as a failure):"
+    grep "JUCE Assertion failure" "$work/stderr" | sort | uniq -c
+fi
+
+[ "$failed" = 0 ] || exit 1
+echo "check-valgrind: no invalid accesses, nothing definitely lost from our code, the leak detector silent"
