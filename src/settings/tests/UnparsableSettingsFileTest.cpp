@@ -1,9 +1,11 @@
 #include "testing/PanelHarness.h"
 
-// A settings file whose bytes are not whole UTF-8 (a hand edit in another
-// encoding, a damaged disk) counts as unreadable: the framework's parser would
-// read past the end of such bytes. The defaults apply, the file stays as it was
-// while the program runs, and an orderly quit replaces it with a well-formed one.
+// A settings file on which the framework's XML parser goes wrong counts as
+// unreadable: bytes that are not whole UTF-8 (a hand edit in another encoding, a
+// damaged disk), which it reads past the end of, and a processing instruction
+// followed by text inside an element, on which it loops for ever. The defaults
+// apply, the file stays as it was while the program runs, and an orderly quit
+// replaces it with a well-formed one.
 
 namespace
 {
@@ -24,7 +26,14 @@ const char* const levels = "  <VALUE name=\"VolumeMix\" val=\"7\"/>\r\n"
                            "  <VALUE name=\"StereoMode\" val=\"0\"/>\r\n";
 const char* const footer = "</PROPERTIES>\r\n";
 
-struct BrokenFile
+juce::MemoryBlock utf16Of (const juce::String& text)
+{
+    juce::MemoryBlock block ("\xff\xfe", 2);
+    block.append (text.toUTF16().getAddress(), text.toUTF16().sizeInBytes() - 2);
+    return block;
+}
+
+struct SettingsBytes
 {
     const char* what;
     juce::MemoryBlock bytes;
@@ -40,7 +49,7 @@ const char* const firstRunFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n
                                  "</PROPERTIES>\r\n";
 } // namespace
 
-class SettingsFileOfBrokenTextTest : public PanelTest
+class UnparsableSettingsFileTest : public PanelTest
 {
 protected:
     void writeSettingsBytes (const juce::MemoryBlock& bytes)
@@ -60,9 +69,9 @@ protected:
     }
 };
 
-TEST_F (SettingsFileOfBrokenTextTest, GivesTheDefaultsKeepsTheFileWhileRunningAndIsReplacedAtQuit)
+TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndIsReplacedAtQuit)
 {
-    const BrokenFile cases[] = {
+    const SettingsBytes cases[] = {
         // What the settings-file fuzzer found: here the parser ran past its buffer in the closing tag.
         { "bytes FF inside the closing tag",
           bytesOf ({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
@@ -74,6 +83,10 @@ TEST_F (SettingsFileOfBrokenTextTest, GivesTheDefaultsKeepsTheFileWhileRunningAn
         { "a sequence cut off at the end", bytesOf ({ header, levels, footer, "\xe2\x82" }) },
         { "a broken sequence after a zero byte", bytesOf ({ header, levels, footer, std::string ("\0", 1), "\xf0" }) },
         { "a continuation byte with no lead", bytesOf ({ header, "  <VALUE name=\"VolumeMix\" val=\"7\x80\"/>\r\n", footer }) },
+        // The fuzzer's find, cut down: the parser skips the instruction, meets text, steps back, and again.
+        { "a processing instruction and text in the root", bytesOf ({ "\n<PROPERTIES><?n\"?>o\"" }) },
+        { "a note among the values", bytesOf ({ header, levels, "  <?note by hand?>keep these\r\n", footer }) },
+        { "the same in UTF-16", utf16Of (juce::String (header) + levels + "<?note?>text" + footer) },
     };
 
     for (auto& c : cases)
@@ -99,16 +112,13 @@ TEST_F (SettingsFileOfBrokenTextTest, GivesTheDefaultsKeepsTheFileWhileRunningAn
     }
 }
 
-TEST_F (SettingsFileOfBrokenTextTest, WholeTextInAnyEncodingTheStoreReadsIsReadAsBefore)
+TEST_F (UnparsableSettingsFileTest, WholeTextInAnyEncodingTheStoreReadsIsReadAsBefore)
 {
-    auto text = juce::String (header) + levels + footer;
-    juce::MemoryBlock utf16 ("\xff\xfe", 2);
-    utf16.append (text.toUTF16().getAddress(), text.toUTF16().sizeInBytes() - 2);
-
-    const BrokenFile cases[] = {
+    const SettingsBytes cases[] = {
         { "UTF-8 with letters beyond ASCII", bytesOf ({ header, levels, "  <VALUE name=\"Owner\" val=\"Ren\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8\"/>\r\n", footer }) },
         { "UTF-8 with a byte order mark", bytesOf ({ "\xef\xbb\xbf", header, levels, footer }) },
-        { "UTF-16 with its byte order mark", utf16 },
+        { "UTF-16 with its byte order mark", utf16Of (juce::String (header) + levels + footer) },
+        { "comments, and the declaration after a byte order mark", bytesOf ({ "\xef\xbb\xbf \r\n<?xml version=\"1.0\"?><!-- by hand -->\r\n<PROPERTIES><!-- levels -->\r\n", levels, footer }) },
     };
 
     for (auto& c : cases)
