@@ -73,7 +73,8 @@ echo "---"
 failed=0
 if [ "$status" != 0 ]; then
     echo "check-valgrind: FAILED: exit status $status (99 means Valgrind found errors); the report:" >&2
-    grep -v "^==[0-9]*== *$" "$work/valgrind.log" | sed -n '/Invalid\|uninitialised\|definitely lost in\|Mismatched\|overlap\|{/,/^==[0-9]*== *$/p' | head -400 >&2
+    # Each error with its stack, and the suppression that would match it (for a system library only).
+    sed -n '/^==[0-9]*== Command:/,$p' "$work/valgrind.log" | head -600 >&2
     failed=1
 fi
 if grep -q "Leaked objects detected" "$work/stderr"; then
