@@ -9,7 +9,8 @@
 // A long, seeded run of user actions and port changes through the real widgets
 // and the MIDI seam, checking after every event what must always hold.
 //
-// Replay a run: TAMRIN_RANDOM_SEED=<seed> TAMRIN_RANDOM_EVENTS=<count> \
+// Replay a run, or make it longer, with the environment variables
+// TAMRIN_RANDOM_SEED=<seed> and TAMRIN_RANDOM_EVENTS=<count>:
 //     tamrin_tests --gtest_filter='RandomEvents*'
 
 namespace
