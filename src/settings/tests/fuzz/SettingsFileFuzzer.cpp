@@ -14,46 +14,49 @@
 
 namespace
 {
-    struct HeldValues
+struct HeldValues
+{
+    int mix, channel1, channel2;
+    bool stereoMode;
+
+    bool operator== (const HeldValues& other) const
     {
-        int mix, channel1, channel2;
-        bool stereoMode;
+        return mix == other.mix && channel1 == other.channel1 && channel2 == other.channel2 && stereoMode == other.stereoMode;
+    }
+};
 
-        bool operator== (const HeldValues& other) const
-        {
-            return mix == other.mix && channel1 == other.channel1 && channel2 == other.channel2 && stereoMode == other.stereoMode;
-        }
-    };
-
-    /** One run of the application as far as the settings go: open the store,
+/** One run of the application as far as the settings go: open the store,
         build the panel, then delete the panel and the store in the application's order.
     */
-    HeldValues runApplicationOnce()
+HeldValues runApplicationOnce()
+{
+    RecordingMidiPorts noPorts;
+    HeldValues held;
+
     {
-        RecordingMidiPorts noPorts;
-        HeldValues held;
+        juce::ApplicationProperties store;
+        store.setStorageParameters (makeStoreOptions());
 
-        {
-            juce::ApplicationProperties store;
-            store.setStorageParameters (makeStoreOptions());
-
-            ConfigPanel panel (store, noPorts);
-            ConfigPanelProbe probe (panel);
-            held = { probe.volumeMix(), probe.volumeChannel1(), probe.volumeChannel2(), probe.stereoMode() };
-        }
-
-        // Nothing of the panel may be left waiting in the message queue from one input to the next.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-        return held;
+        ConfigPanel panel (store, noPorts);
+        ConfigPanelProbe probe (panel);
+        held = { probe.volumeMix(), probe.volumeChannel1(), probe.volumeChannel2(), probe.stereoMode() };
     }
 
-    void print (const char* what, const HeldValues& v)
-    {
-        std::fprintf (stderr, "  %s: VolumeMix %d, VolumeCh1 %d, VolumeCh2 %d, StereoMode %d\n", what, v.mix, v.channel1, v.channel2, (int) v.stereoMode);
-    }
-
-    TemporaryHome* home = nullptr;
+    // Nothing of the panel may be left waiting in the message queue from one input to the next.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    return held;
 }
+
+void print (const char* what, const HeldValues& v)
+{
+    std::fprintf (stderr, "  %s: VolumeMix %d, VolumeCh1 %d, VolumeCh2 %d, StereoMode %d\n", what, v.mix, v.channel1, v.channel2, (int) v.stereoMode);
+}
+
+TemporaryHome* home = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     static auto* framework = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (framework);
     home = new TemporaryHome();
-    std::atexit ([] { home->getFolder().deleteRecursively(); });
+    std::atexit ([]
+                 { home->getFolder().deleteRecursively(); });
     return 0;
 }
 
