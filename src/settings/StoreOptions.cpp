@@ -27,8 +27,8 @@ bool isSafeForTheParser (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
-        return true; // what cannot be read is not parsed either
+    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
+        return true; // what cannot be read, or holds nothing, is not parsed either
 
     auto* data = static_cast<const char*> (bytes.getData());
     auto size = bytes.getSize();
