@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto file = home->getSettingsFile();
     file.getParentDirectory().createDirectory();
 
-    if (! file.replaceWithData (data, size))
+    // Written afresh each time, and an empty input is an empty file, not a missing one.
+    if (! file.deleteFile() || file.create().failed() || ! file.appendData (data, size))
         std::abort();
 
     auto first = runApplicationOnce();
