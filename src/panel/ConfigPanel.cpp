@@ -1,6 +1,6 @@
 #include "ConfigPanel.h"
 
-#include "settings/StoreOptions.h"
+#include "settings/SettingsFileGuard.h"
 
 namespace
 {
