@@ -4,25 +4,25 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
-    #include <csignal>
-    #include <fcntl.h>
-    #include <unistd.h>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
-    // The only thing a signal handler may safely do here is write to a pipe.
-    volatile std::sig_atomic_t signalWriteEnd = -1;
+// The only thing a signal handler may safely do here is write to a pipe.
+volatile std::sig_atomic_t signalWriteEnd = -1;
 
-    void forwardSignal (int signalNumber)
-    {
-        auto savedErrno = errno;
-        auto byte = (char) signalNumber;
-        [[maybe_unused]] auto written = write (signalWriteEnd, &byte, 1);
-        errno = savedErrno;
-    }
-
-    const int quitSignalNumbers[] = { SIGTERM, SIGINT };
+void forwardSignal (int signalNumber)
+{
+    auto savedErrno = errno;
+    auto byte = (char) signalNumber;
+    [[maybe_unused]] auto written = write (signalWriteEnd, &byte, 1);
+    errno = savedErrno;
 }
+
+const int quitSignalNumbers[] = { SIGTERM, SIGINT };
+} // namespace
 
 QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
     : onQuit (std::move (onQuitRequested))
@@ -40,8 +40,7 @@ QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
                                                   {
                                                   }
 
-                                                  onQuit();
-                                              });
+                                                  onQuit(); });
 
     struct sigaction action = {};
     action.sa_handler = forwardSignal;

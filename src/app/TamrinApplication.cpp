@@ -6,7 +6,8 @@
 #include <iostream>
 
 Vantrel_TamrinApplication::Vantrel_TamrinApplication()
-    : quitSignals ([this] { systemRequestedQuit(); })
+    : quitSignals ([this]
+                   { systemRequestedQuit(); })
 {
 }
 
@@ -24,13 +25,13 @@ const juce::String Vantrel_TamrinApplication::getApplicationVersion()
 
 bool Vantrel_TamrinApplication::moreThanOneInstanceAllowed()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // Here the framework's own check uses one lock file for the whole machine,
     // which another user can hold; the per-user lock in initialise() takes its place.
     return true;
-   #else
+#else
     return false;
-   #endif
+#endif
 }
 
 void Vantrel_TamrinApplication::initialise (const juce::String&)

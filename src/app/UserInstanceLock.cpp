@@ -8,11 +8,11 @@ juce::File UserInstanceLock::getLockFile()
 {
     auto runtimeFolder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
 
-   #if JUCE_MAC
+#if JUCE_MAC
     const char* cacheFolder = "Library/Caches";
-   #else
+#else
     const char* cacheFolder = ".cache";
-   #endif
+#endif
 
     auto folder = juce::File::isAbsolutePath (runtimeFolder) && juce::File (runtimeFolder).isDirectory()
                       ? juce::File (runtimeFolder)

@@ -4,51 +4,51 @@
 
 namespace
 {
-    class SystemOutputPort final : public MidiOutputPort
+class SystemOutputPort final : public MidiOutputPort
+{
+public:
+    explicit SystemOutputPort (std::unique_ptr<juce::MidiOutput> openedOutput)
+        : output (std::move (openedOutput))
     {
-    public:
-        explicit SystemOutputPort (std::unique_ptr<juce::MidiOutput> openedOutput)
-            : output (std::move (openedOutput))
-        {
-        }
+    }
 
-        void sendMessageNow (const juce::MidiMessage& message) override
-        {
-            output->sendMessageNow (message);
-        }
-
-    private:
-        std::unique_ptr<juce::MidiOutput> output;
-    };
-
-    class SystemMidiPorts final : public MidiPorts
+    void sendMessageNow (const juce::MidiMessage& message) override
     {
-    public:
-        juce::StringArray getOutputNames() override
-        {
-            juce::StringArray names;
+        output->sendMessageNow (message);
+    }
 
-            for (auto& device : juce::MidiOutput::getAvailableDevices())
-                names.add (device.name);
+private:
+    std::unique_ptr<juce::MidiOutput> output;
+};
 
-            return names;
-        }
+class SystemMidiPorts final : public MidiPorts
+{
+public:
+    juce::StringArray getOutputNames() override
+    {
+        juce::StringArray names;
 
-        std::unique_ptr<MidiOutputPort> openOutput (int index) override
-        {
-            // The list is read again now: an index names whatever port holds that place at this moment.
-            auto devices = juce::MidiOutput::getAvailableDevices();
+        for (auto& device : juce::MidiOutput::getAvailableDevices())
+            names.add (device.name);
 
-            if (! juce::isPositiveAndBelow (index, devices.size()))
-                return {};
+        return names;
+    }
 
-            if (auto output = juce::MidiOutput::openDevice (devices.getReference (index).identifier))
-                return std::make_unique<SystemOutputPort> (std::move (output));
+    std::unique_ptr<MidiOutputPort> openOutput (int index) override
+    {
+        // The list is read again now: an index names whatever port holds that place at this moment.
+        auto devices = juce::MidiOutput::getAvailableDevices();
 
+        if (! juce::isPositiveAndBelow (index, devices.size()))
             return {};
-        }
-    };
-}
+
+        if (auto output = juce::MidiOutput::openDevice (devices.getReference (index).identifier))
+            return std::make_unique<SystemOutputPort> (std::move (output));
+
+        return {};
+    }
+};
+} // namespace
 
 MidiPorts& MidiPorts::system()
 {

@@ -4,39 +4,39 @@
 
 namespace
 {
-    const unsigned char resource_ConfigPanel_vantrelLogo_png[] = {
+const unsigned char resource_ConfigPanel_vantrelLogo_png[] = {
 #include "vantrelLogo_png.inc"
-    };
+};
 
-    const char* const szVersion = "1.2";
-    const char* const szDeviceNameFragment = "TAMRIN";
+const char* const szVersion = "1.2";
+const char* const szDeviceNameFragment = "TAMRIN";
 
-    const char* const szVolumeMix = "VolumeMix";
-    const char* const szVolumeChannel1 = "VolumeCh1";
-    const char* const szVolumeChannel2 = "VolumeCh2";
-    const char* const szStereoMode = "StereoMode";
+const char* const szVolumeMix = "VolumeMix";
+const char* const szVolumeChannel1 = "VolumeCh1";
+const char* const szVolumeChannel2 = "VolumeCh2";
+const char* const szStereoMode = "StereoMode";
 
-    const char* const szInformation =
-        "This application allows the user to set the routing of the USB recorded signal between: \n"
-        "\xc2\xb7 Stereo Mix - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n"
-        "\xc2\xb7 Split - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n"
-        "Using this software, the sensitivity level of each option can be adjusted by up to 10dB "
-        "to suit your connected recording device/software.";
+const char* const szInformation =
+    "This application allows the user to set the routing of the USB recorded signal between: \n"
+    "\xc2\xb7 Stereo Mix - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n"
+    "\xc2\xb7 Split - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n"
+    "Using this software, the sensitivity level of each option can be adjusted by up to 10dB "
+    "to suit your connected recording device/software.";
 
-    // The amplifier's parameters: NRPN number 1 / LSB.
-    const unsigned char nrpnMsb = 1;
-    const unsigned char nrpnRoutingMode = 8;
-    const unsigned char nrpnMixLevel = 9;
-    const unsigned char nrpnChannel1Level = 10;
-    const unsigned char nrpnChannel2Level = 11;
+// The amplifier's parameters: NRPN number 1 / LSB.
+const unsigned char nrpnMsb = 1;
+const unsigned char nrpnRoutingMode = 8;
+const unsigned char nrpnMixLevel = 9;
+const unsigned char nrpnChannel1Level = 10;
+const unsigned char nrpnChannel2Level = 11;
 
-    // A level outside a data byte's range can only come from a hand-edited settings
-    // file; it is sent limited, so that it can never pose as a status byte.
-    unsigned char levelAsDataByte (int level)
-    {
-        return (unsigned char) juce::jlimit (0, 127, level);
-    }
+// A level outside a data byte's range can only come from a hand-edited settings
+// file; it is sent limited, so that it can never pose as a status byte.
+unsigned char levelAsDataByte (int level)
+{
+    return (unsigned char) juce::jlimit (0, 127, level);
 }
+} // namespace
 
 const char* ConfigPanel::vantrelLogo_png = (const char*) resource_ConfigPanel_vantrelLogo_png;
 const int ConfigPanel::vantrelLogo_pngSize = (int) sizeof (resource_ConfigPanel_vantrelLogo_png);

@@ -12,7 +12,10 @@
 class ConfigPanelProbe
 {
 public:
-    explicit ConfigPanelProbe (ConfigPanel& p) : panel (p) {}
+    explicit ConfigPanelProbe (ConfigPanel& p)
+        : panel (p)
+    {
+    }
 
     bool stereoMode() const { return panel.bStereoMode; }
     int volumeMix() const { return panel.nVolumeMix; }
@@ -35,7 +38,7 @@ inline void deliverPendingMessages (int milliseconds = 30)
 }
 
 /** One of the panel's widgets, found by its component name. */
-template <typename WidgetType>
+template<typename WidgetType>
 WidgetType& widget (juce::Component& panel, const juce::String& componentName)
 {
     for (auto* child : panel.getChildren())
