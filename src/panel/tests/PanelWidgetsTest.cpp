@@ -181,7 +181,7 @@ std::vector<std::string> coloursSetOn (juce::Component& w)
 
     for (auto& property : w.getProperties())
         if (property.name.toString().startsWith ("jcclr_"))
-            ids.push_back (hex (property.name.toString().fromFirstOccurrenceOf ("_", false, false).getHexValue32()));
+            ids.push_back (hex ((juce::uint32) property.name.toString().fromFirstOccurrenceOf ("_", false, false).getHexValue32()));
 
     std::sort (ids.begin(), ids.end());
     return ids;
