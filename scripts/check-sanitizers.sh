@@ -1,9 +1,10 @@
 #!/bin/bash
 # Builds the whole test suite, the framework included, with AddressSanitizer and
-# UndefinedBehaviorSanitizer (preset asan) and runs it: the in-process tests and
-# the process tests, which start the sanitized application on Xvfb. Any report
-# fails the run, even one from an application process whose test did not look
-# at its exit status.
+# UndefinedBehaviorSanitizer (preset asan) and runs it: the in-process tests, the
+# process tests, which start the sanitized application on Xvfb, and then the
+# end-to-end suite with the sanitized application on a real ALSA sequencer (in
+# a QEMU guest where this machine has none). Any report fails the run, even one
+# from an application whose test did not look at its exit status.
 # Usage: scripts/check-sanitizers.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,8 +12,7 @@ cd "$(dirname "$0")/.."
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 
-# The test preset holds the options (stop at the first report, exit status 86,
-# the leak suppressions); this adds where every process writes its reports.
+# Every process writes its reports here; the test preset adds this to its options.
 reports=$PWD/build-asan/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
@@ -20,6 +20,16 @@ export TAMRIN_SANITIZER_LOG=log_path=$reports/report
 
 status=0
 ctest --preset asan || status=$?
+
+# The end-to-end suite starts the application itself: the options of the test
+# preset, here and in the guest, whose reports folder is this one.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1:exitcode=86:$TAMRIN_SANITIZER_LOG
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:$TAMRIN_SANITIZER_LOG
+export LSAN_OPTIONS=suppressions=$PWD/scripts/suppressions/lsan.supp:print_suppressions=0
+export GUEST_RW_DIR=$reports GUEST_ENV_ASAN_OPTIONS=$ASAN_OPTIONS GUEST_ENV_UBSAN_OPTIONS=$UBSAN_OPTIONS GUEST_ENV_LSAN_OPTIONS=$LSAN_OPTIONS
+
+e2e=0
+scripts/check-e2e.sh build-asan/TamrinMirovel_artefacts/Debug/tamrin-mirovel || e2e=$?
 
 if compgen -G "$reports/report.*" >/dev/null; then
     for report in "$reports"/report.*; do
@@ -31,4 +41,5 @@ if compgen -G "$reports/report.*" >/dev/null; then
 fi
 
 [ "$status" = 0 ] || { echo "check-sanitizers: FAILED: tests failed" >&2; exit 1; }
+[ "$e2e" = 0 ] || { echo "check-sanitizers: FAILED: the end-to-end suite failed with the sanitized application" >&2; exit 1; }
 echo "check-sanitizers: every test passed and no sanitizer reported anything"
