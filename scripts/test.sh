@@ -12,6 +12,6 @@ ctest --preset default
 # Further suites, one script each.
 scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel   # as a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none (~3 min)
 scripts/check-package.sh build   # the .deb of this build: validate, install with apt, start, purge (~20 s)
-scripts/check-sanitizers.sh   # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, process tests included (~3 min)
+scripts/check-sanitizers.sh   # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, process and end-to-end tests included (~6 min)
 scripts/check-valgrind.sh   # the application under Valgrind memcheck, debug build with the leak detector (~1.5 min)
 scripts/check-fuzz.sh 60   # the settings-file fuzzer for a minute (~4 min with its build)
