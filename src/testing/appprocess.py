@@ -53,13 +53,25 @@ class WindowManager:
 
     def __init__(self, xvfb):
         self.home = tempfile.mkdtemp(prefix="tamrin-wm-")
-        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(xvfb.env(), HOME=self.home),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
+        # Seen once on a loaded machine: openbox ending at once; a second start then works.
+        for attempt in range(3):
+            self.process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(xvfb.env(), HOME=self.home),
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if self._wait_until_managing(xvfb):
+                return
+        raise AssertionError(f"the window manager did not start: {self.process.communicate()[1]}")
+
+    def _wait_until_managing(self, xvfb):
+        deadline = time.monotonic() + 20
         while "window id" not in xvfb.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise AssertionError("the window manager did not start")
+            if self.process.poll() is not None:
+                return False
+            if time.monotonic() > deadline:
+                self.process.kill()
+                self.process.wait()
+                return False
             time.sleep(0.1)
+        return True
 
     def stop(self):
         self.process.terminate()
