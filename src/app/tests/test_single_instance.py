@@ -72,7 +72,10 @@ class SingleInstanceTest(unittest.TestCase):
         theirs.wait_for_window()
 
         mine = self.start(self.home())
-        mine.wait_for_window()
+        # Their window is found at once; wait for a second one, ours.
+        deadline = time.monotonic() + 20
+        while len(mine.windows()) < 2 and time.monotonic() < deadline and mine.process.poll() is None:
+            time.sleep(0.1)
 
         self.assertEqual(len(mine.windows()), 2)
         for app in (mine, theirs):
