@@ -9,6 +9,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 TITLE = "Tamrin Mirovel"
 SCREEN = (1280, 800)
@@ -77,6 +78,18 @@ class WindowManager:
         self.process.terminate()
         self.process.wait(10)
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+class OnXvfb(unittest.TestCase):
+    """Tests that share one private X server per test class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.stop()
 
 
 class App:

@@ -5,21 +5,14 @@ import os
 import signal
 import unittest
 
-from appprocess import App, TemporaryHome, Xvfb, settings_xml
+from appprocess import App, OnXvfb, TemporaryHome, settings_xml
 
 # "VolumeCh2" is missing, so a run that reaches the end of shutdown must write the file.
 START = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
 AFTER_SHUTDOWN = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0, VolumeCh2=0)
 
 
-class OrderlyQuitTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.stop()
+class OrderlyQuitTest(OnXvfb):
 
     def test_each_way_of_quitting_ends_with_code_0_after_shutdown(self):
         ways = {

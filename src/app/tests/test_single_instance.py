@@ -8,21 +8,14 @@ import sys
 import time
 import unittest
 
-from appprocess import App, TemporaryHome, Xvfb, age_file, file_state, other_user, settings_xml
+from appprocess import App, OnXvfb, TemporaryHome, age_file, file_state, other_user, settings_xml
 
 START = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
 # The framework's own lock, one file for the whole machine.
 MACHINE_WIDE_LOCK = "/var/tmp/juceAppLock_Tamrin Mirovel"
 
 
-class SingleInstanceTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.stop()
+class SingleInstanceTest(OnXvfb):
 
     def home(self, settings=None, user=None):
         home = TemporaryHome()

@@ -4,7 +4,7 @@ title, and a size that cannot be changed."""
 import time
 import unittest
 
-from appprocess import SCREEN, TITLE, App, TemporaryHome, WindowManager, Xvfb, settings_xml
+from appprocess import SCREEN, TITLE, App, OnXvfb, TemporaryHome, WindowManager, Xvfb, settings_xml
 
 WIDTH, HEIGHT = 602, 428
 CENTRED = ((SCREEN[0] - WIDTH) // 2, (SCREEN[1] - HEIGHT) // 2)
@@ -30,15 +30,7 @@ class WindowCase(unittest.TestCase):
         self.assertIn(f"program specified maximum size: {WIDTH} by {HEIGHT}", hints)
 
 
-class WindowTest(WindowCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.stop()
-
+class WindowTest(WindowCase, OnXvfb):
     def test_one_window_602_by_428_centred_on_the_screen_and_titled(self):
         app = self.start()
 

@@ -6,21 +6,14 @@ import os
 import signal
 import unittest
 
-from appprocess import App, TemporaryHome, Xvfb, age_file, file_state, other_user, settings_xml
+from appprocess import App, OnXvfb, TemporaryHome, age_file, file_state, other_user, settings_xml
 
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
 # "VolumeCh2" is missing, so any run that saves changes the file.
 NEEDS_SAVING = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
 
 
-class SettingsAtQuitTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.xvfb.stop()
+class SettingsAtQuitTest(OnXvfb):
 
     def make_home(self, settings=None, user=None):
         self.home = TemporaryHome()
