@@ -13,13 +13,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display number and tells us which.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x640x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+source "$(dirname "$0")/private-xvfb.sh"
+start_private_xvfb "$work"
 
 HOME=$work "$app" 2>/dev/null &
 app_pid=$!
