@@ -111,7 +111,8 @@ class App:
         out = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$", check=False)
         return out.split()
 
-    def wait_for_window(self, timeout=20):
+    def wait_for_window(self, timeout=90):
+        # Generous: a sanitized build in an emulated guest has been seen to need more than 20 s.
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             found = self.windows()
