@@ -1,3 +1,4 @@
+#include "settings/tests/FirstRunSettings.h"
 #include "testing/PanelHarness.h"
 
 #include <sched.h>
@@ -18,15 +19,6 @@ juce::String settingsXml (std::initializer_list<std::pair<const char*, const cha
 
     return text + "</PROPERTIES>\r\n";
 }
-
-const char* const firstRunFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                 "\r\n"
-                                 "<PROPERTIES>\r\n"
-                                 "  <VALUE name=\"VolumeMix\" val=\"0\"/>\r\n"
-                                 "  <VALUE name=\"VolumeCh1\" val=\"0\"/>\r\n"
-                                 "  <VALUE name=\"VolumeCh2\" val=\"0\"/>\r\n"
-                                 "  <VALUE name=\"StereoMode\" val=\"1\"/>\r\n"
-                                 "</PROPERTIES>\r\n";
 
 /** What shows whether a file was rewritten: its bytes, its inode and its modification time. */
 struct FileState

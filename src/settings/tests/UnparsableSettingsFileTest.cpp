@@ -1,3 +1,4 @@
+#include "settings/tests/FirstRunSettings.h"
 #include "testing/PanelHarness.h"
 
 // A settings file on which the framework's XML parser goes wrong counts as
@@ -39,14 +40,6 @@ struct SettingsBytes
     juce::MemoryBlock bytes;
 };
 
-const char* const firstRunFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                 "\r\n"
-                                 "<PROPERTIES>\r\n"
-                                 "  <VALUE name=\"VolumeMix\" val=\"0\"/>\r\n"
-                                 "  <VALUE name=\"VolumeCh1\" val=\"0\"/>\r\n"
-                                 "  <VALUE name=\"VolumeCh2\" val=\"0\"/>\r\n"
-                                 "  <VALUE name=\"StereoMode\" val=\"1\"/>\r\n"
-                                 "</PROPERTIES>\r\n";
 } // namespace
 
 class UnparsableSettingsFileTest : public PanelTest
