@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/FixedSizeHints.h"
-#include "app/QuitSignals.h"
-#include "app/UserInstanceLock.h"
+#include "session/QuitSignals.h"
+#include "session/UserInstanceLock.h"
 #include "app/X11EventDrain.h"
 #include "panel/PanelLookAndFeel.h"
 
