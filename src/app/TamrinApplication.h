@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/FixedSizeHints.h"
-#include "session/QuitSignals.h"
-#include "session/UserInstanceLock.h"
 #include "app/X11EventDrain.h"
 #include "panel/PanelLookAndFeel.h"
+#include "session/QuitSignals.h"
+#include "session/UserInstanceLock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

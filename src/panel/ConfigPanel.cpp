@@ -1,5 +1,8 @@
 #include "ConfigPanel.h"
 
+#include "protocol/AmplifierPort.h"
+#include "protocol/NrpnWriter.h"
+#include "settings/RoutingSettings.h"
 #include "settings/SettingsFileGuard.h"
 
 namespace
@@ -9,12 +12,7 @@ const unsigned char resource_ConfigPanel_vantrelLogo_png[] = {
 };
 
 const char* const szVersion = "1.2";
-const char* const szDeviceNameFragment = "TAMRIN";
-
-const char* const szVolumeMix = "VolumeMix";
-const char* const szVolumeChannel1 = "VolumeCh1";
-const char* const szVolumeChannel2 = "VolumeCh2";
-const char* const szStereoMode = "StereoMode";
+const char* const szDeviceNameFragment = amplifierPortFragment;
 
 const char* const szInformation =
     "This application allows the user to set the routing of the USB recorded signal between: \n"
@@ -22,20 +20,6 @@ const char* const szInformation =
     "\xc2\xb7 Split - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n"
     "Using this software, the sensitivity level of each option can be adjusted by up to 10dB "
     "to suit your connected recording device/software.";
-
-// The amplifier's parameters: NRPN number 1 / LSB.
-const unsigned char nrpnMsb = 1;
-const unsigned char nrpnRoutingMode = 8;
-const unsigned char nrpnMixLevel = 9;
-const unsigned char nrpnChannel1Level = 10;
-const unsigned char nrpnChannel2Level = 11;
-
-// A level outside a data byte's range can only come from a hand-edited settings
-// file; it is sent limited, so that it can never pose as a status byte.
-unsigned char levelAsDataByte (int level)
-{
-    return (unsigned char) juce::jlimit (0, 127, level);
-}
 } // namespace
 
 const char* ConfigPanel::vantrelLogo_png = (const char*) resource_ConfigPanel_vantrelLogo_png;
@@ -49,10 +33,11 @@ ConfigPanel::ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports)
     // Before the first read: broken bytes in the file must not reach the framework's parser.
     openUserSettings (appProperties);
 
-    nVolumeMix = appProperties.getUserSettings()->getIntValue (szVolumeMix, 0);
-    nVolumeChannel1 = appProperties.getUserSettings()->getIntValue (szVolumeChannel1, 0);
-    nVolumeChannel2 = appProperties.getUserSettings()->getIntValue (szVolumeChannel2, 0);
-    bStereoMode = appProperties.getUserSettings()->getBoolValue (szStereoMode, true);
+    auto stored = readRouting (*appProperties.getUserSettings());
+    nVolumeMix = stored.volumeMix;
+    nVolumeChannel1 = stored.volumeChannel1;
+    nVolumeChannel2 = stored.volumeChannel2;
+    bStereoMode = stored.stereoMode;
 
     nLastNrpnMsb = -1;
     nLastNrpnLsb = 1;
@@ -234,15 +219,10 @@ void ConfigPanel::refreshDevicelist()
     // comboBoxChanged that follows sees the final selection.
     cbDeviceSelect->clear (juce::sendNotificationAsync);
 
-    auto match = -1;
-
     for (int i = 0; i < numPorts; ++i)
-    {
         cbDeviceSelect->addItem (names[i], i + 1);
 
-        if (match < 0 && names[i].containsIgnoreCase (szDeviceNameFragment))
-            match = i;
-    }
+    auto match = findAmplifierPort (names, szDeviceNameFragment);
 
     if (match >= 0)
         cbDeviceSelect->setSelectedId (match + 1, juce::sendNotificationAsync);
@@ -284,8 +264,7 @@ void ConfigPanel::updateMode()
         slider2->setVisible (false);
         slider1->setValue ((double) nVolumeMix, juce::dontSendNotification);
 
-        sendNRPN (nrpnMsb, nrpnRoutingMode, 0);
-        sendNRPN (nrpnMsb, nrpnMixLevel, levelAsDataByte (nVolumeMix));
+        sendFullSet ({ true, nVolumeMix, nVolumeChannel1, nVolumeChannel2 });
     }
     else
     {
@@ -295,9 +274,7 @@ void ConfigPanel::updateMode()
         slider1->setValue ((double) nVolumeChannel1, juce::dontSendNotification);
         slider2->setValue ((double) nVolumeChannel2, juce::dontSendNotification);
 
-        sendNRPN (nrpnMsb, nrpnRoutingMode, 1);
-        sendNRPN (nrpnMsb, nrpnChannel1Level, levelAsDataByte (nVolumeChannel1));
-        sendNRPN (nrpnMsb, nrpnChannel2Level, levelAsDataByte (nVolumeChannel2));
+        sendFullSet ({ false, nVolumeMix, nVolumeChannel1, nVolumeChannel2 });
     }
 }
 
@@ -330,19 +307,19 @@ void ConfigPanel::sliderValueChanged (juce::Slider* sliderThatWasMoved)
         if (stereoMix)
         {
             nVolumeMix = level;
-            sendNRPN (nrpnMsb, nrpnMixLevel, levelAsDataByte (level));
+            sendNRPN (AmplifierParameters::msb, AmplifierParameters::mixLevel, AmplifierParameters::levelAsDataByte (level));
         }
         else
         {
             nVolumeChannel1 = level;
-            sendNRPN (nrpnMsb, nrpnChannel1Level, levelAsDataByte (level));
+            sendNRPN (AmplifierParameters::msb, AmplifierParameters::channel1Level, AmplifierParameters::levelAsDataByte (level));
         }
     }
     else if (sliderThatWasMoved == slider2.get())
     {
         auto level = (int) slider2->getValue();
         nVolumeChannel2 = level;
-        sendNRPN (nrpnMsb, nrpnChannel2Level, levelAsDataByte (level));
+        sendNRPN (AmplifierParameters::msb, AmplifierParameters::channel2Level, AmplifierParameters::levelAsDataByte (level));
     }
 }
 
@@ -351,21 +328,13 @@ void ConfigPanel::sendNRPN (unsigned char msb, unsigned char lsb, unsigned char 
     if (pMidiOutput == nullptr)
         return;
 
-    // A byte with the high bit set would reach the amplifier as a new status byte.
-    if (msb > 127 || lsb > 127 || value > 127)
-        return;
+    NrpnWriter (nMidiChannel, nLastNrpnMsb, nLastNrpnLsb).write (*pMidiOutput, msb, lsb, value);
+}
 
-    auto status = 0xb0 + nMidiChannel;
-
-    if (msb != nLastNrpnMsb || lsb != nLastNrpnLsb)
-    {
-        pMidiOutput->sendMessageNow (juce::MidiMessage (status, 99, msb, 0.0));
-        pMidiOutput->sendMessageNow (juce::MidiMessage (status, 98, lsb, 0.0));
-        nLastNrpnMsb = msb;
-        nLastNrpnLsb = lsb;
-    }
-
-    pMidiOutput->sendMessageNow (juce::MidiMessage (status, 6, value, 0.0));
+void ConfigPanel::sendFullSet (const Routing& routing)
+{
+    for (auto& parameter : AmplifierParameters::fullSetOf (routing))
+        sendNRPN (parameter.msb, parameter.lsb, parameter.value);
 }
 
 //==============================================================================
@@ -373,11 +342,7 @@ ConfigPanel::~ConfigPanel()
 {
     pMidiOutput = nullptr;
 
-    auto* settings = appProperties.getUserSettings();
-    settings->setValue (szVolumeMix, juce::var (nVolumeMix));
-    settings->setValue (szVolumeChannel1, juce::var (nVolumeChannel1));
-    settings->setValue (szVolumeChannel2, juce::var (nVolumeChannel2));
-    settings->setValue (szStereoMode, juce::var (bStereoMode));
+    writeRouting (*appProperties.getUserSettings(), { bStereoMode, nVolumeMix, nVolumeChannel1, nVolumeChannel2 });
 
     btnStereo = nullptr;
     btnSplit = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MidiPorts.h"
+#include "protocol/AmplifierParameters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,6 +41,9 @@ public:
     static const int vantrelLogo_pngSize;
 
 private:
+    /** Sends the mode's parameter, then the levels of that mode. */
+    void sendFullSet (const Routing& routing);
+
     juce::ApplicationProperties& appProperties;
     MidiPorts& midiPorts;
     std::unique_ptr<MidiOutputPort> pMidiOutput;

@@ -63,15 +63,12 @@ bool isSafeForTheParser (const juce::File& file)
 }
 } // namespace
 
-void openUserSettings (juce::ApplicationProperties& store)
+bool openUserSettings (juce::ApplicationProperties& store)
 {
     auto file = store.getStorageParameters().getDefaultFile();
 
     if (! file.existsAsFile() || isSafeForTheParser (file))
-    {
-        store.getUserSettings();
-        return;
-    }
+        return store.getUserSettings()->isValidFile();
 
     // Out of the parser's way while the store opens, then back in its place.
     auto aside = file.getSiblingFile (file.getFileName() + ".unreadable").getNonexistentSibling (false);
@@ -79,9 +76,10 @@ void openUserSettings (juce::ApplicationProperties& store)
     if (! file.moveFileTo (aside))
     {
         store.getUserSettings();
-        return;
+        return false;
     }
 
     store.getUserSettings();
     aside.moveFileTo (file);
+    return false;
 }

@@ -10,5 +10,7 @@
     store opens as if there were no file, so the defaults apply and an orderly
     quit replaces the file, as with any other unreadable one. Until then the file
     stays as it was.
+
+    Returns false when a user settings file exists that could not be read.
 */
-void openUserSettings (juce::ApplicationProperties& store);
+bool openUserSettings (juce::ApplicationProperties& store);

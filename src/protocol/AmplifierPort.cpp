@@ -1,0 +1,10 @@
+#include "AmplifierPort.h"
+
+int findAmplifierPort (const juce::StringArray& portNames, const juce::String& fragment)
+{
+    for (int i = 0; i < portNames.size(); ++i)
+        if (portNames[i].containsIgnoreCase (fragment))
+            return i;
+
+    return -1;
+}

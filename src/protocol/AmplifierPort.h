@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What the amplifier's MIDI output port has in its name, in some letter case. */
+constexpr const char* amplifierPortFragment = "TAMRIN";
+
+/** The index of the first name that contains the fragment in any letter case, or -1. */
+int findAmplifierPort (const juce::StringArray& portNames, const juce::String& fragment = amplifierPortFragment);
