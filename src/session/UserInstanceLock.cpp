@@ -4,6 +4,33 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace
+{
+int openLockFile (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    return open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+// Whoever holds the instance lock for a moment also holds this one, shared.
+juce::File getMomentLockFile()
+{
+    return UserInstanceLock::getLockFile().getSiblingFile ("tamrin-mirovel.moment.lock");
+}
+
+// A store and send takes some milliseconds; this is far beyond it.
+constexpr juce::uint32 momentPatienceMs = 3000;
+
+bool othersHoldForAMoment (int momentFd)
+{
+    if (momentFd < 0 || flock (momentFd, LOCK_EX | LOCK_NB) != 0)
+        return momentFd >= 0;
+
+    flock (momentFd, LOCK_UN);
+    return false;
+}
+} // namespace
+
 juce::File UserInstanceLock::getLockFile()
 {
     auto runtimeFolder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
@@ -23,30 +50,71 @@ juce::File UserInstanceLock::getLockFile()
 
 bool UserInstanceLock::tryToTake()
 {
+    return take (false) == MomentResult::taken;
+}
+
+UserInstanceLock::MomentResult UserInstanceLock::tryToTakeForAMoment()
+{
+    return take (true);
+}
+
+UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment)
+{
     if (handle >= 0)
-        return true;
+        return MomentResult::taken;
 
-    auto file = getLockFile();
-    file.getParentDirectory().createDirectory();
-
-    auto fd = open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    auto fd = openLockFile (getLockFile());
 
     // Without a lock file of our own there is nothing to compete for: run rather than refuse.
     if (fd < 0)
-        return true;
+        return MomentResult::taken;
 
-    if (flock (fd, LOCK_EX | LOCK_NB) != 0)
+    auto momentFd = openLockFile (getMomentLockFile());
+    auto deadline = juce::Time::getMillisecondCounter() + momentPatienceMs;
+
+    for (;;)
     {
-        close (fd);
-        return false;
-    }
+        // Shared before the instance lock is taken, so that no one sees it held without it.
+        if (forAMoment && momentFd >= 0)
+            flock (momentFd, LOCK_SH);
 
-    handle = fd;
-    return true;
+        if (flock (fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            handle = fd;
+
+            if (forAMoment)
+                momentHandle = momentFd;
+            else if (momentFd >= 0)
+                close (momentFd);
+
+            return MomentResult::taken;
+        }
+
+        if (forAMoment && momentFd >= 0)
+            flock (momentFd, LOCK_UN);
+
+        // Held: by a window for good, unless someone holds it for a moment.
+        auto waitForIt = othersHoldForAMoment (momentFd);
+
+        if (! waitForIt || juce::Time::getMillisecondCounter() > deadline)
+        {
+            close (fd);
+
+            if (momentFd >= 0)
+                close (momentFd);
+
+            return waitForIt ? MomentResult::busy : MomentResult::heldByWindow;
+        }
+
+        juce::Thread::sleep (10);
+    }
 }
 
 UserInstanceLock::~UserInstanceLock()
 {
     if (handle >= 0)
         close (handle);
+
+    if (momentHandle >= 0)
+        close (momentHandle);
 }
