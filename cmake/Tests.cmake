@@ -8,7 +8,7 @@ file (GLOB TAMRIN_TEST_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/*Tests.cpp")
 
 add_executable (tamrin_tests src/testing/TestMain.cpp ${TAMRIN_TEST_SOURCES})
-target_link_libraries (tamrin_tests PRIVATE tamrin_core GTest::gtest)
+target_link_libraries (tamrin_tests PRIVATE tamrin_core tamrin_ctl GTest::gtest)
 
 gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST)
 

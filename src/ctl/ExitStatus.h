@@ -1,0 +1,11 @@
+#pragma once
+
+/** What tamrinctl's exit status says; --help and the manual page list them. */
+namespace ExitStatus
+{
+constexpr int done = 0;
+constexpr int failure = 1;      // the settings could not be read or saved; the port could not be opened
+constexpr int badUsage = 2;     // nothing stored or sent
+constexpr int noAmplifier = 3;  // no amplifier port, or no MIDI system: nothing sent
+constexpr int windowIsOpen = 4; // the panel owns the amplifier and the settings: nothing stored or sent
+} // namespace ExitStatus

@@ -1,0 +1,267 @@
+#include "ctl/Tamrinctl.h"
+#include "midi/tests/RecordingMidiPorts.h"
+#include "session/UserInstanceLock.h"
+#include "settings/tests/SettingsFiles.h"
+#include "testing/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+using Bytes = std::vector<std::string>;
+
+// What the panel sends when it connects, for the values named.
+Bytes stereoMixSet (int mix)
+{
+    auto level = juce::String::toHexString (mix).paddedLeft ('0', 2).toUpperCase().toStdString();
+    return { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 " + level };
+}
+
+Bytes splitSet (int channel1, int channel2)
+{
+    auto hex = [] (int level)
+    { return juce::String::toHexString (level).paddedLeft ('0', 2).toUpperCase().toStdString(); };
+    return { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 " + hex (channel1), "B0 63 01", "B0 62 0B", "B0 06 " + hex (channel2) };
+}
+
+juce::String stored (const char* mix, const char* channel1, const char* channel2, const char* stereoMode)
+{
+    return settingsXml ({ { "VolumeMix", mix }, { "VolumeCh1", channel1 }, { "VolumeCh2", channel2 }, { "StereoMode", stereoMode } });
+}
+
+const juce::StringArray withAmplifier { "Midi Through Port-0", "TAMRIN Sim", "Other Synth" };
+
+/** A settings file that the store would write otherwise: left alone, it keeps its bytes. */
+const char* const handWritten = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<PROPERTIES>\n"
+                                "  <VALUE name=\"stereomode\" val=\"0\"/>\n"
+                                "  <VALUE name=\"VolumeCh1\" val=\"3\"/>\n"
+                                "  <VALUE name=\"VolumeCh2\" val=\"5\"/>\n"
+                                "  <VALUE name=\"VolumeMix\" val=\"4\"/>\n"
+                                "  <VALUE name=\"Other\" val=\"kept\"/>\n"
+                                "</PROPERTIES>\n";
+
+const char* const notXml = "StereoMode=0\nVolumeCh1=3\n";
+
+struct Case
+{
+    const char* commandLine;
+    juce::String fileBefore;     // empty: no settings file
+    juce::StringArray portNames; // the system's output ports
+    Bytes sent;                  // what reaches the port
+    const char* opened;          // the port opened, or nullptr
+    juce::String fileAfter;      // empty: as before (absent, or the same bytes, inode and time)
+    int status;
+};
+
+class Tamrinctl : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    juce::String previousRuntimeFolder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    RecordingMidiPorts ports;
+    std::ostringstream out, err;
+
+    void SetUp() override
+    {
+        // The instance lock lives here too, away from any real window's.
+        setenv ("XDG_RUNTIME_DIR", home.getFolder().getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        setenv ("XDG_RUNTIME_DIR", previousRuntimeFolder.toRawUTF8(), 1);
+    }
+
+    int run (const juce::String& commandLine)
+    {
+        return runTamrinctl (juce::ArgumentList ("tamrinctl", commandLine), ports, out, err);
+    }
+
+    juce::String opened() const
+    {
+        for (auto& e : ports.events)
+            if (e.rfind ("open ", 0) == 0)
+                return e.substr (5);
+
+        return {};
+    }
+};
+
+class TamrinctlCommands : public Tamrinctl
+    , public ::testing::WithParamInterface<Case>
+{
+};
+} // namespace
+
+TEST_P (TamrinctlCommands, SendsStoresAndEndsAsTheTableSays)
+{
+    auto& c = GetParam();
+    ports.names = c.portNames;
+
+    if (c.fileBefore.isNotEmpty())
+    {
+        home.writeSettings (c.fileBefore);
+        ageFile (home.getSettingsFile());
+    }
+
+    auto before = FileState::of (home.getSettingsFile());
+
+    EXPECT_EQ (run (c.commandLine), c.status) << "stderr: " << err.str();
+    EXPECT_EQ (ports.messages(), c.sent);
+    EXPECT_EQ (opened(), juce::String (c.opened));
+    EXPECT_EQ (ports.openPorts, 0) << "the port is closed again";
+
+    if (c.fileAfter.isEmpty())
+    {
+        EXPECT_TRUE (FileState::of (home.getSettingsFile()) == before) << home.getSettingsFile().loadFileAsString();
+    }
+    else
+    {
+        EXPECT_EQ (home.getSettingsFile().loadFileAsString(), c.fileAfter);
+    }
+
+    // Errors alone go to stderr, and every failure says why there.
+    EXPECT_EQ (err.str().empty(), c.status == 0) << err.str();
+
+    if (c.status == 2)
+    {
+        EXPECT_NE (err.str().find ("usage: tamrinctl"), std::string::npos);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (CommandLines, TamrinctlCommands, ::testing::Values (
+    // apply: the stored set, exactly as the panel sends it on connecting; nothing stored.
+    Case { "apply", {}, withAmplifier, stereoMixSet (0), "TAMRIN Sim", {}, 0 },
+    Case { "apply", handWritten, withAmplifier, splitSet (3, 5), "TAMRIN Sim", {}, 0 },
+    Case { "apply --port other", handWritten, withAmplifier, splitSet (3, 5), "Other Synth", {}, 0 },
+    Case { "--port=THROUGH apply", handWritten, withAmplifier, splitSet (3, 5), "Midi Through Port-0", {}, 0 },
+    Case { "apply", {}, { "Midi Through Port-0" }, {}, {}, {}, 3 },
+    Case { "apply", {}, {}, {}, {}, {}, 3 },
+    Case { "apply", notXml, withAmplifier, {}, {}, {}, 1 },
+
+    // stereo and split: the mode's full set; the file as the panel writes it at quit.
+    Case { "split 3 5", {}, withAmplifier, splitSet (3, 5), "TAMRIN Sim", stored ("0", "3", "5", "0"), 0 },
+    Case { "stereo 7", stored ("4", "3", "5", "0"), withAmplifier, stereoMixSet (7), "TAMRIN Sim", stored ("7", "3", "5", "1"), 0 },
+    Case { "stereo", stored ("4", "3", "5", "0"), withAmplifier, stereoMixSet (4), "TAMRIN Sim", stored ("4", "3", "5", "1"), 0 },
+    Case { "split 9", stored ("4", "3", "5", "1"), withAmplifier, splitSet (9, 5), "TAMRIN Sim", stored ("4", "9", "5", "0"), 0 },
+    Case { "split 0 10", {}, withAmplifier, splitSet (0, 10), "TAMRIN Sim", stored ("0", "0", "10", "0"), 0 },
+    Case { "split", stored ("4", "3", "5", "1"), withAmplifier, splitSet (3, 5), "TAMRIN Sim", stored ("4", "3", "5", "0"), 0 },
+    // Nothing changed: the file keeps its bytes, keys and all (not even rewritten).
+    Case { "split 3 5", handWritten, withAmplifier, splitSet (3, 5), "TAMRIN Sim", {}, 0 },
+    Case { "stereo 4", handWritten, withAmplifier, stereoMixSet (4), "TAMRIN Sim",
+           juce::String (handWritten).replace ("\"stereomode\" val=\"0\"", "\"stereomode\" val=\"1\"").replace ("\n", "\r\n").replace ("?>\r\n", "?>\r\n\r\n"), 0 },
+    // No amplifier: stored all the same, nothing sent, a status of its own.
+    Case { "split 3 5", {}, { "Midi Through Port-0" }, {}, nullptr, stored ("0", "3", "5", "0"), 3 },
+    Case { "stereo 2", {}, {}, {}, nullptr, stored ("2", "0", "0", "1"), 3 },
+    Case { "split 3 5 --port Nowhere", {}, withAmplifier, {}, nullptr, stored ("0", "3", "5", "0"), 3 },
+    // A file that cannot be read is neither replaced nor sent from.
+    Case { "stereo 5", notXml, withAmplifier, {}, {}, {}, 1 },
+
+    // --dry-run stores and sends nothing; the bytes go to stdout (checked below).
+    Case { "--dry-run split 3 5", {}, withAmplifier, {}, {}, {}, 0 },
+    Case { "apply --dry-run", handWritten, {}, {}, {}, {}, 0 },
+
+    // Bad usage: nothing stored or sent.
+    Case { "stereo 11", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "stereo -1", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "split 3.5 2", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "split 3 five", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "split 3 +5", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "split 1 2 3", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "stereo 1 2", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "apply 3", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "mono", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "--verbose apply", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "apply --port", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "apply --port=", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "split 3 5 --dry-run=no", {}, withAmplifier, {}, {}, {}, 2 },
+    Case { "--port A --port B apply", {}, withAmplifier, {}, {}, {}, 2 }));
+// clang-format on
+
+//==============================================================================
+TEST_F (Tamrinctl, DryRunPrintsTheBytesAsAMonitorShowsThem)
+{
+    ports.names = withAmplifier;
+
+    EXPECT_EQ (run ("split 3 5 --dry-run"), 0);
+    EXPECT_EQ (out.str(), "B0 63 01\nB0 62 08\nB0 06 01\nB0 63 01\nB0 62 0A\nB0 06 03\nB0 63 01\nB0 62 0B\nB0 06 05\n");
+    EXPECT_TRUE (ports.events.empty());
+    EXPECT_FALSE (home.getSettingsFile().exists());
+}
+
+TEST_F (Tamrinctl, PortsListsThemInOrderAndMarksTheAmplifiersFirst)
+{
+    ports.names = { "Midi Through Port-0", "tamrin sim", "TAMRIN Two" };
+
+    EXPECT_EQ (run ("ports"), 0);
+    EXPECT_EQ (out.str(), "  Midi Through Port-0\n* tamrin sim\n  TAMRIN Two\n");
+
+    out.str ({});
+    EXPECT_EQ (run ("ports --port through"), 0);
+    EXPECT_EQ (out.str(), "* Midi Through Port-0\n  tamrin sim\n  TAMRIN Two\n");
+    EXPECT_TRUE (ports.events.empty());
+}
+
+TEST_F (Tamrinctl, ShowPrintsWhatThePanelWouldStartWith)
+{
+    ports.names = withAmplifier;
+    home.writeSettings (stored ("4", "3", "12", "0"));
+
+    EXPECT_EQ (run ("show"), 0);
+    EXPECT_EQ (out.str(), "mode: Split\nmix level: 4 dB\nchannel 1 level: 3 dB\nchannel 2 level: 12 dB\nsettings file: " + home.getSettingsFile().getFullPathName().toStdString() + "\namplifier port: TAMRIN Sim\n");
+
+    out.str ({});
+    home.getSettingsFile().deleteFile();
+    ports.names = { "Midi Through Port-0" };
+    EXPECT_EQ (run ("show"), 0);
+    EXPECT_NE (out.str().find ("mode: Stereo Mix\nmix level: 0 dB\n"), std::string::npos);
+    EXPECT_NE (out.str().find ("amplifier port: not connected\n"), std::string::npos);
+    EXPECT_FALSE (home.getSettingsFile().exists());
+}
+
+TEST_F (Tamrinctl, HelpListsEveryCommandOptionAndExitStatus)
+{
+    EXPECT_EQ (run ("--help"), 0);
+    auto help = juce::String (out.str());
+
+    for (auto* text : { "ports", "show", "apply", "stereo [LEVEL]", "split [CH1 [CH2]]", "watch", "--port TEXT", "--dry-run", "--version", "\n  0  done", "\n  1  failure", "\n  2  bad usage", "\n  3  no amplifier port", "\n  4  refused" })
+        EXPECT_TRUE (help.contains (text)) << text;
+
+    out.str ({});
+    EXPECT_EQ (run ("--version"), 0);
+    EXPECT_EQ (out.str(), "tamrinctl 1.2\n");
+    EXPECT_TRUE (err.str().empty());
+}
+
+TEST_F (Tamrinctl, WhileTheWindowIsOpenItRefusesToStoreOrSend)
+{
+    ports.names = withAmplifier;
+    home.writeSettings (handWritten);
+    ageFile (home.getSettingsFile());
+    auto before = FileState::of (home.getSettingsFile());
+
+    UserInstanceLock window;
+    ASSERT_TRUE (window.tryToTake());
+
+    for (auto* commandLine : { "apply", "stereo 7", "split 1 2", "split" })
+    {
+        err.str ({});
+        EXPECT_EQ (run (commandLine), 4) << commandLine;
+        EXPECT_NE (err.str().find ("window is open"), std::string::npos) << err.str();
+    }
+
+    EXPECT_TRUE (ports.events.empty());
+    EXPECT_TRUE (FileState::of (home.getSettingsFile()) == before);
+
+    // What only reads or prints goes on working.
+    for (auto* commandLine : { "ports", "show", "--dry-run split 1 2", "apply --dry-run" })
+        EXPECT_EQ (run (commandLine), 0) << commandLine;
+
+    EXPECT_TRUE (ports.events.empty());
+    EXPECT_TRUE (FileState::of (home.getSettingsFile()) == before);
+}
