@@ -56,6 +56,11 @@ struct Case
     int status;
 };
 
+void PrintTo (const Case& c, std::ostream* os)
+{
+    *os << "tamrinctl " << c.commandLine;
+}
+
 class Tamrinctl : public ::testing::Test
 {
 protected:
