@@ -58,12 +58,14 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     applicationProperties.setStorageParameters (makeStoreOptions());
 
-    mainWindow.reset (new MainWindow (getApplicationName(), applicationProperties));
+    midiPorts = MidiPorts::openSystemPorts();
+    mainWindow.reset (new MainWindow (getApplicationName(), applicationProperties, *midiPorts));
 }
 
 void Vantrel_TamrinApplication::shutdown()
 {
     mainWindow = nullptr;
+    midiPorts = nullptr;
     xEventDrain = nullptr;
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -79,11 +81,11 @@ void Vantrel_TamrinApplication::systemRequestedQuit()
 }
 
 //==============================================================================
-Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, juce::ApplicationProperties& store)
+Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, juce::ApplicationProperties& store, MidiPorts& ports)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
-    setContentOwned (new ConfigPanel (store, MidiPorts::system()), true);
+    setContentOwned (new ConfigPanel (store, ports), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }

@@ -2,6 +2,7 @@
 
 #include "app/FixedSizeHints.h"
 #include "app/X11EventDrain.h"
+#include "midi/MidiPorts.h"
 #include "panel/PanelLookAndFeel.h"
 #include "session/QuitSignals.h"
 #include "session/UserInstanceLock.h"
@@ -26,7 +27,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (juce::String name, juce::ApplicationProperties& store);
+        MainWindow (juce::String name, juce::ApplicationProperties& store, MidiPorts& ports);
         ~MainWindow() override;
 
         void closeButtonPressed() override;
@@ -48,6 +49,8 @@ private:
 
     // Lets input that Xlib has already read reach the window; lives while the window does.
     std::unique_ptr<X11EventDrain> xEventDrain;
+    // The system's MIDI ports, which the panel borrows for its whole life.
+    std::unique_ptr<MidiPorts> midiPorts;
     std::unique_ptr<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     juce::ApplicationProperties applicationProperties;

@@ -8,5 +8,8 @@ int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI framework; // the message loop, without any display
 
-    return runTamrinctl (juce::ArgumentList (argc, argv), MidiPorts::system(), std::cout, std::cerr);
+    juce::ArgumentList arguments (argc, argv);
+    auto ports = MidiPorts::openSystemPorts();
+
+    return runTamrinctl (arguments, *ports, std::cout, std::cerr);
 }

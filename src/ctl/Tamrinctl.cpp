@@ -5,6 +5,7 @@
 #include "protocol/AmplifierParameters.h"
 #include "protocol/AmplifierPort.h"
 #include "protocol/NrpnWriter.h"
+#include "session/QuitSignals.h"
 #include "session/UserInstanceLock.h"
 #include "settings/RoutingSettings.h"
 #include "settings/SettingsFileGuard.h"
@@ -50,6 +51,8 @@ juce::String describe (const Routing& routing)
 class Tamrinctl
 {
 public:
+    friend class ::AmplifierWatch;
+
     Tamrinctl (const Invocation& i, MidiPorts& p, std::ostream& o, std::ostream& e)
         : invocation (i)
         , ports (p)
@@ -78,8 +81,7 @@ public:
             case Invocation::Command::split:
                 return storeAndSend();
             case Invocation::Command::watch:
-                err << "tamrinctl: watch needs the port watcher\n";
-                return ExitStatus::failure;
+                return watch();
         }
 
         return ExitStatus::failure;
@@ -106,11 +108,11 @@ private:
 
     int listPorts()
     {
-        auto names = ports.getOutputNames();
-        auto amplifier = findAmplifierPort (names, invocation.portFragment);
+        auto outputs = ports.getOutputs();
+        auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
 
-        for (int i = 0; i < names.size(); ++i)
-            out << (i == amplifier ? "* " : "  ") << names[i] << "\n";
+        for (int i = 0; i < outputs.size(); ++i)
+            out << (i == amplifier ? "* " : "  ") << outputs[i].name << "\n";
 
         return ExitStatus::done;
     }
@@ -119,15 +121,15 @@ private:
     {
         auto readable = openSettings();
         auto routing = readRouting (*store.getUserSettings());
-        auto names = ports.getOutputNames();
-        auto amplifier = findAmplifierPort (names, invocation.portFragment);
+        auto outputs = ports.getOutputs();
+        auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
 
         out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
             << "mix level: " << routing.volumeMix << " dB\n"
             << "channel 1 level: " << routing.volumeChannel1 << " dB\n"
             << "channel 2 level: " << routing.volumeChannel2 << " dB\n"
             << "settings file: " << settingsFile().getFullPathName() << "\n"
-            << "amplifier port: " << (amplifier >= 0 ? names[amplifier] : juce::String ("not connected")) << "\n";
+            << "amplifier port: " << (amplifier >= 0 ? outputs[amplifier].name : juce::String ("not connected")) << "\n";
 
         return readable ? ExitStatus::done : ExitStatus::failure;
     }
@@ -161,7 +163,7 @@ private:
 
     int storeAndSend()
     {
-        auto changes = invocation.command != Invocation::Command::apply;
+        auto changes = invocation.command == Invocation::Command::stereo || invocation.command == Invocation::Command::split;
 
         if (invocation.dryRun)
         {
@@ -181,8 +183,12 @@ private:
             case UserInstanceLock::MomentResult::taken:
                 break;
             case UserInstanceLock::MomentResult::heldByWindow:
-                err << "tamrinctl: the Tamrin Mirovel window is open: it owns the amplifier and the settings. "
-                       "Nothing stored or sent; make the change in the window, or close it first.\n";
+                if (invocation.command == Invocation::Command::watch)
+                    err << "tamrinctl: the Tamrin Mirovel window is open and owns the amplifier: nothing sent\n";
+                else
+                    err << "tamrinctl: the Tamrin Mirovel window is open: it owns the amplifier and the settings. "
+                           "Nothing stored or sent; make the change in the window, or close it first.\n";
+
                 return ExitStatus::windowIsOpen;
             case UserInstanceLock::MomentResult::busy:
                 err << "tamrinctl: the settings stayed busy (another tamrinctl?): nothing stored or sent\n";
@@ -210,8 +216,8 @@ private:
             }
         }
 
-        auto names = ports.getOutputNames();
-        auto amplifier = findAmplifierPort (names, invocation.portFragment);
+        auto outputs = ports.getOutputs();
+        auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
         auto stored = changes ? " (the values are stored: apply or watch sends them later)" : "";
 
         if (amplifier < 0)
@@ -220,16 +226,34 @@ private:
             return ExitStatus::noAmplifier;
         }
 
-        auto port = ports.openOutput (amplifier);
+        auto& name = outputs.getReference (amplifier).name;
+        auto port = ports.openOutput (outputs.getReference (amplifier).identifier);
 
         if (port == nullptr)
         {
-            err << "tamrinctl: could not open the port " << names[amplifier] << ": nothing sent" << stored << "\n";
+            err << "tamrinctl: could not open the port " << name << ": nothing sent" << stored << "\n";
             return ExitStatus::failure;
         }
 
         sendFullSet (*port, routing);
-        out << names[amplifier] << ": " << describe (routing) << "\n";
+        out << name << ": " << describe (routing) << "\n";
+        return ExitStatus::done;
+    }
+
+    int watch()
+    {
+        if (! ports.announcesChanges())
+        {
+            err << "tamrinctl: this system does not announce its MIDI ports' changes: there is nothing to watch\n";
+            return ExitStatus::noAmplifier;
+        }
+
+        auto* messageManager = juce::MessageManager::getInstance();
+        AmplifierWatch watching (ports, invocation.portFragment, invocation.dryRun, out, err);
+        QuitSignals quitSignals ([messageManager]
+                                 { messageManager->stopDispatchLoop(); });
+
+        messageManager->runDispatchLoop();
         return ExitStatus::done;
     }
 
@@ -246,6 +270,52 @@ private:
 };
 } // namespace
 
+//==============================================================================
+AmplifierWatch::AmplifierWatch (MidiPorts& p, const juce::String& fragment, bool printOnly, std::ostream& o, std::ostream& e)
+    : ports (p)
+    , portFragment (fragment)
+    , dryRun (printOnly)
+    , out (o)
+    , err (e)
+{
+    ports.addListener (this);
+    midiPortsChanged();
+}
+
+AmplifierWatch::~AmplifierWatch()
+{
+    ports.removeListener (this);
+}
+
+void AmplifierWatch::midiPortsChanged()
+{
+    auto outputs = ports.getOutputs();
+    auto amplifier = findAmplifierPort (outputs, portFragment);
+    auto identifier = amplifier >= 0 ? outputs.getReference (amplifier).identifier : juce::String();
+
+    // Only a new appearance of the port is sent to; the same one has had its set.
+    if (identifier == appearance)
+        return;
+
+    if (appearance.isNotEmpty())
+        out << appearanceName << ": gone" << std::endl;
+
+    appearance = identifier;
+    appearanceName = amplifier >= 0 ? outputs.getReference (amplifier).name : juce::String();
+
+    if (amplifier >= 0)
+    {
+        Invocation send;
+        send.command = Invocation::Command::watch;
+        send.portFragment = portFragment;
+        send.dryRun = dryRun;
+        Tamrinctl (send, ports, out, err).storeAndSend();
+        out.flush();
+        err.flush();
+    }
+}
+
+//==============================================================================
 int runTamrinctl (const juce::ArgumentList& arguments, MidiPorts& ports, std::ostream& out, std::ostream& err)
 {
     Invocation invocation;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
 
 #include <memory>
 
@@ -14,24 +14,72 @@ public:
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
 };
 
-/** The operating system's MIDI output service, reduced to what the panel needs.
+/** The operating system's MIDI output ports, reduced to what the program needs.
 
-    The application hands the panel the system's ports; tests hand it ports of
-    their own that record every message.
+    The program hands its users the system's ports; tests hand them ports of
+    their own that record every byte.
+
+    An identifier stands for one appearance of a port: a port that vanishes
+    and comes back, even under the same name and address, gets a new one, so
+    that a connection to the old appearance is never taken for a live one.
 */
-class MidiPorts
+class MidiPorts : private juce::Timer
 {
 public:
-    virtual ~MidiPorts() = default;
+    /** Hears that the list of output ports has changed. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
 
-    /** The names of the output ports; a name's position is the index that openOutput() takes. */
-    virtual juce::StringArray getOutputNames() = 0;
+        /** Called on the message thread once a burst of changes has settled,
+            and only when the list differs from the one last handed out.
+        */
+        virtual void midiPortsChanged() = 0;
+    };
 
-    /** Opens the port that holds this index in the list as it is now.
-        Returns null when there is no such port or it cannot be opened.
+    ~MidiPorts() override;
+
+    /** The output ports as the system lists them now, in its order. */
+    juce::Array<juce::MidiDeviceInfo> getOutputs();
+
+    /** Opens the port with this identifier if it is still there.
+        Returns null when it is gone or cannot be opened.
     */
-    virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
+    virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) = 0;
 
-    /** The real ports, through juce::MidiOutput. */
-    static MidiPorts& system();
+    /** False where the system does not tell about its changes: then only
+        another getOutputs() shows them.
+    */
+    virtual bool announcesChanges() const = 0;
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
+    /** The system's ports, through juce::MidiOutput. On Linux changes are
+        announced; without any MIDI system one line on stderr says so.
+    */
+    static std::unique_ptr<MidiPorts> openSystemPorts();
+
+protected:
+    /** settleMilliseconds: how long after the first change of a burst the listeners hear of it. */
+    explicit MidiPorts (int settleMilliseconds = 300);
+
+    /** The list as the system has it now. */
+    virtual juce::Array<juce::MidiDeviceInfo> readOutputs() = 0;
+
+    /** Implementations call this for every change the system reports. */
+    void portsChanged();
+
+    /** True from a reported change until its burst has been dealt with. */
+    bool isChangePending() const { return isTimerRunning(); }
+
+private:
+    void timerCallback() override;
+
+    const int settleMilliseconds;
+    juce::Array<juce::MidiDeviceInfo> lastHandedOut;
+    juce::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE (MidiPorts)
 };

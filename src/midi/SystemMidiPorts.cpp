@@ -1,6 +1,12 @@
 #include "MidiPorts.h"
 
-#include <juce_audio_devices/juce_audio_devices.h>
+#if JUCE_LINUX
+#include "AlsaAnnouncements.h"
+
+#include <alsa/asoundlib.h>
+
+#include <iostream>
+#endif
 
 namespace
 {
@@ -21,37 +27,95 @@ private:
     std::unique_ptr<juce::MidiOutput> output;
 };
 
+#if JUCE_LINUX
+juce::String getProgramName()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationName();
+
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
+}
+
+// The library's own reports are raw source locations; the program says in one line what matters.
+void keepQuiet (const char*, int, const char*, int, const char*, ...)
+{
+}
+#endif
+
+/** The system's ports through juce::MidiOutput. An identifier is the
+    framework's, followed by how often that port has gone before, where the
+    system announces it.
+*/
 class SystemMidiPorts final : public MidiPorts
 {
 public:
-    juce::StringArray getOutputNames() override
+    SystemMidiPorts()
     {
-        juce::StringArray names;
+#if JUCE_LINUX
+        snd_lib_error_set_handler (keepQuiet);
 
-        for (auto& device : juce::MidiOutput::getAvailableDevices())
-            names.add (device.name);
+        auto name = getProgramName();
+        announcements = std::make_unique<AlsaAnnouncements> (name + " port watcher", [this]
+                                                             { portsChanged(); });
 
-        return names;
+        if (auto error = announcements->getError(); error.isNotEmpty())
+        {
+            std::cerr << name << ": no MIDI ports: " << error << std::endl;
+            announcements.reset();
+        }
+#endif
     }
 
-    std::unique_ptr<MidiOutputPort> openOutput (int index) override
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override
     {
-        // The list is read again now: an index names whatever port holds that place at this moment.
-        auto devices = juce::MidiOutput::getAvailableDevices();
-
-        if (! juce::isPositiveAndBelow (index, devices.size()))
-            return {};
-
-        if (auto output = juce::MidiOutput::openDevice (devices.getReference (index).identifier))
-            return std::make_unique<SystemOutputPort> (std::move (output));
+        for (auto& port : readOutputs())
+            if (port.identifier == identifier)
+                if (auto output = juce::MidiOutput::openDevice (frameworkIdentifier (identifier)))
+                    return std::make_unique<SystemOutputPort> (std::move (output));
 
         return {};
     }
+
+    bool announcesChanges() const override
+    {
+#if JUCE_LINUX
+        return announcements != nullptr;
+#else
+        // Elsewhere the list shows a change only when it is read again.
+        return false;
+#endif
+    }
+
+protected:
+    juce::Array<juce::MidiDeviceInfo> readOutputs() override
+    {
+        auto ports = juce::MidiOutput::getAvailableDevices();
+
+#if JUCE_LINUX
+        if (announcements != nullptr)
+            for (auto& port : ports)
+                if (auto departures = announcements->getDepartures (port.identifier); departures > 0)
+                    port.identifier << separator << departures;
+#endif
+
+        return ports;
+    }
+
+private:
+    static constexpr const char* separator = "/";
+
+    static juce::String frameworkIdentifier (const juce::String& identifier)
+    {
+        return identifier.upToFirstOccurrenceOf (separator, false, false);
+    }
+
+#if JUCE_LINUX
+    std::unique_ptr<AlsaAnnouncements> announcements;
+#endif
 };
 } // namespace
 
-MidiPorts& MidiPorts::system()
+std::unique_ptr<MidiPorts> MidiPorts::openSystemPorts()
 {
-    static SystemMidiPorts ports;
-    return ports;
+    return std::make_unique<SystemMidiPorts>();
 }

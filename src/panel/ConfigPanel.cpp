@@ -169,6 +169,8 @@ ConfigPanel::ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports)
 
     updateMode();
     refreshDevicelist();
+
+    midiPorts.addListener (this);
 }
 
 //==============================================================================
@@ -210,22 +212,73 @@ void ConfigPanel::resized()
 //==============================================================================
 void ConfigPanel::refreshDevicelist()
 {
-    auto names = midiPorts.getOutputNames();
-    auto numPorts = names.size();
+    auto ports = midiPorts.getOutputs();
+    auto numPorts = ports.size();
 
     pMidiOutput = nullptr;
+    listedPorts = ports;
 
     // Both the clearing and the selection notify asynchronously, so the one
     // comboBoxChanged that follows sees the final selection.
     cbDeviceSelect->clear (juce::sendNotificationAsync);
 
     for (int i = 0; i < numPorts; ++i)
-        cbDeviceSelect->addItem (names[i], i + 1);
+        cbDeviceSelect->addItem (ports[i].name, i + 1);
 
-    auto match = findAmplifierPort (names, szDeviceNameFragment);
+    auto match = findAmplifierPort (ports, szDeviceNameFragment);
 
     if (match >= 0)
         cbDeviceSelect->setSelectedId (match + 1, juce::sendNotificationAsync);
+}
+
+void ConfigPanel::midiPortsChanged()
+{
+    auto ports = midiPorts.getOutputs();
+
+    // Its items may name ports that are gone: it closes, and shows the new list when opened again.
+    cbDeviceSelect->hidePopup();
+
+    auto selected = listedPorts[cbDeviceSelect->getSelectedId() - 1].identifier;
+    auto selectedNow = -1;
+
+    for (int i = 0; i < ports.size() && selected.isNotEmpty(); ++i)
+        if (ports[i].identifier == selected)
+            selectedNow = i;
+
+    // A port that has gone sends into nothing: close it at once.
+    if (selectedNow < 0)
+        pMidiOutput = nullptr;
+
+    listedPorts = ports;
+    cbDeviceSelect->clear (juce::dontSendNotification);
+
+    for (int i = 0; i < ports.size(); ++i)
+        cbDeviceSelect->addItem (ports[i].name, i + 1);
+
+    auto match = findAmplifierPort (ports, szDeviceNameFragment);
+
+    // The open port stays, wherever it is listed now, and hears nothing new.
+    if (pMidiOutput != nullptr)
+    {
+        cbDeviceSelect->setSelectedId (selectedNow + 1, juce::dontSendNotification);
+        return;
+    }
+
+    // With no port open the amplifier is taken as at start: the notification opens it and sends the full set.
+    if (match >= 0)
+    {
+        cbDeviceSelect->setSelectedId (match + 1, juce::sendNotificationAsync);
+        return;
+    }
+
+    if (selectedNow >= 0)
+    {
+        cbDeviceSelect->setSelectedId (selectedNow + 1, juce::dontSendNotification);
+        return;
+    }
+
+    // The selected port is gone and no amplifier is there: nothing is selected, the routing widgets hide.
+    updateMode();
 }
 
 void ConfigPanel::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)
@@ -234,7 +287,10 @@ void ConfigPanel::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)
         return;
 
     pMidiOutput = nullptr;
-    pMidiOutput = midiPorts.openOutput (cbDeviceSelect->getSelectedId() - 1);
+
+    // The item opens the port it names, or none if that port has gone since the list was made.
+    if (auto index = cbDeviceSelect->getSelectedId() - 1; juce::isPositiveAndBelow (index, listedPorts.size()))
+        pMidiOutput = midiPorts.openOutput (listedPorts.getReference (index).identifier);
 
     updateMode();
 }
@@ -341,6 +397,7 @@ void ConfigPanel::sendFullSet (const Routing& routing)
 ConfigPanel::~ConfigPanel()
 {
     pMidiOutput = nullptr;
+    midiPorts.removeListener (this);
 
     writeRouting (*appProperties.getUserSettings(), { bStereoMode, nVolumeMix, nVolumeChannel1, nVolumeChannel2 });
 

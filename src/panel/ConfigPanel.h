@@ -10,12 +10,14 @@
 
     Every change is sent to the amplifier at once as NRPN writes; the mode and
     the levels are read from the settings store at construction and written
-    back at destruction.
+    back at destruction. Where the system announces its ports, the panel follows
+    the amplifier as it comes and goes.
 */
 class ConfigPanel : public juce::Component
     , public juce::Button::Listener
     , public juce::Slider::Listener
     , public juce::ComboBox::Listener
+    , private MidiPorts::Listener
 {
 public:
     ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports);
@@ -34,6 +36,11 @@ public:
     /** Lists the output ports again and selects the amplifier's, if present. */
     void refreshDevicelist();
 
+    /** Lists the output ports again, keeping the open port while it exists; with
+        none open, connects to the amplifier's if it has appeared.
+    */
+    void midiPortsChanged() override;
+
     /** Writes one parameter to the open port; the number is left out when it was the last one sent. */
     void sendNRPN (unsigned char msb, unsigned char lsb, unsigned char value);
 
@@ -47,6 +54,9 @@ private:
     juce::ApplicationProperties& appProperties;
     MidiPorts& midiPorts;
     std::unique_ptr<MidiOutputPort> pMidiOutput;
+
+    // The ports as the device list shows them: item id - 1 is the index here.
+    juce::Array<juce::MidiDeviceInfo> listedPorts;
 
     int nMidiChannel = 0;
     bool bStereoMode = true;

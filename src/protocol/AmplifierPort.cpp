@@ -8,3 +8,13 @@ int findAmplifierPort (const juce::StringArray& portNames, const juce::String& f
 
     return -1;
 }
+
+int findAmplifierPort (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& fragment)
+{
+    juce::StringArray names;
+
+    for (auto& port : ports)
+        names.add (port.name);
+
+    return findAmplifierPort (names, fragment);
+}

@@ -2,29 +2,57 @@
 
 #include "midi/MidiPorts.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 /** Ports for the tests: the list is whatever the test puts in `names`, and
     every open, close and message is written to `events` in the order it happened,
     messages as a MIDI monitor shows them ("B0 63 01").
+
+    Like the system's, the ports announce their changes, but only when the test
+    says so (announce()), so that a test decides what makes one burst.
 */
 class RecordingMidiPorts final : public MidiPorts
 {
 public:
+    // Short, so that the tests wait little; a burst is what is announced before the message loop runs.
+    RecordingMidiPorts()
+        : MidiPorts (5)
+    {
+    }
+
     juce::StringArray names;    // the ports the system lists right now
     juce::StringArray refusing; // ports that exist but fail to open
     std::vector<std::string> events;
 
-    juce::StringArray getOutputNames() override { return names; }
+    /** The port of this name has vanished and come back since: it is a new appearance. */
+    void replug (const juce::String& name) { ++returns[name]; }
 
-    std::unique_ptr<MidiOutputPort> openOutput (int index) override
+    /** The system reports a change of its ports. */
+    void announce() { portsChanged(); }
+
+    /** Runs the message loop until the announced changes have reached the listeners,
+        and what that delivery queued in turn (the device list's notification).
+    */
+    void deliverAnnouncement()
     {
-        if (! juce::isPositiveAndBelow (index, names.size()) || refusing.contains (names[index]))
-            return {};
+        while (isChangePending())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-        return std::make_unique<Port> (*this, names[index]);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     }
+
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override
+    {
+        for (auto& port : readOutputs())
+            if (port.identifier == identifier)
+                return refusing.contains (port.name) ? nullptr : std::make_unique<Port> (*this, port.name);
+
+        return {};
+    }
+
+    bool announcesChanges() const override { return true; }
 
     /** Only the messages, in order. */
     std::vector<std::string> messages() const
@@ -62,7 +90,21 @@ public:
         return text.toStdString();
     }
 
+protected:
+    juce::Array<juce::MidiDeviceInfo> readOutputs() override
+    {
+        juce::Array<juce::MidiDeviceInfo> ports;
+        std::map<juce::String, int> sameNameBefore;
+
+        for (auto& name : names)
+            ports.add ({ name, name + "#" + juce::String (sameNameBefore[name]++) + "/" + juce::String (returns[name]) });
+
+        return ports;
+    }
+
 private:
+    std::map<juce::String, int> returns;
+
     class Port final : public MidiOutputPort
     {
     public:

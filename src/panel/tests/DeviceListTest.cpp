@@ -304,32 +304,6 @@ TEST_F (WatchedPanelTest, APortThatFailsToOpenKeepsTheSelectionAndSendsNothing)
                          "B0 06 04" }));
 }
 
-TEST_F (WatchedPanelTest, AnIndexFromAnOldListOpensWhateverPortHoldsItNow)
-{
-    ports.names = { "Synth A", "Synth B", "TAMRIN" };
-    openPanel();
-    watchWidgets();
-    ports.takeEvents();
-
-    // Synth A is unplugged without a refresh; its item now names Synth B's place.
-    ports.names = { "Synth B", "TAMRIN" };
-    choose (1);
-
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 1" }));
-    EXPECT_EQ (ports.takeEvents(), concat ({ "close TAMRIN", "open Synth B" }, stereoMixAtZero));
-    EXPECT_EQ (cbDeviceSelect().getText(), "Synth A");
-
-    // Everything but Synth B goes: item 3 names no port at all.
-    ports.names = { "Synth B" };
-    choose (3);
-
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 3" }));
-    EXPECT_EQ (ports.takeEvents(), (Events { "close Synth B" }));
-    EXPECT_FALSE (probe().portOpen());
-    EXPECT_EQ (cbDeviceSelect().getSelectedId(), 3);
-    EXPECT_EQ (visibleRoutingWidgets(), stereoMixWidgets);
-}
-
 TEST_F (WatchedPanelTest, AnotherComboBoxIsIgnored)
 {
     ports.names = { "Synth A", "TAMRIN" };
