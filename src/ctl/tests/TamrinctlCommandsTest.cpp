@@ -1,36 +1,8 @@
-#include "ctl/Tamrinctl.h"
-#include "midi/tests/RecordingMidiPorts.h"
+#include "ctl/tests/ConsoleToolTest.h"
 #include "session/UserInstanceLock.h"
-#include "settings/tests/SettingsFiles.h"
-#include "testing/TemporaryHome.h"
-
-#include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace
 {
-using Bytes = std::vector<std::string>;
-
-// What the panel sends when it connects, for the values named.
-Bytes stereoMixSet (int mix)
-{
-    auto level = juce::String::toHexString (mix).paddedLeft ('0', 2).toUpperCase().toStdString();
-    return { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 " + level };
-}
-
-Bytes splitSet (int channel1, int channel2)
-{
-    auto hex = [] (int level)
-    { return juce::String::toHexString (level).paddedLeft ('0', 2).toUpperCase().toStdString(); };
-    return { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 " + hex (channel1), "B0 63 01", "B0 62 0B", "B0 06 " + hex (channel2) };
-}
-
-juce::String stored (const char* mix, const char* channel1, const char* channel2, const char* stereoMode)
-{
-    return settingsXml ({ { "VolumeMix", mix }, { "VolumeCh1", channel1 }, { "VolumeCh2", channel2 }, { "StereoMode", stereoMode } });
-}
-
 const juce::StringArray withAmplifier { "Midi Through Port-0", "TAMRIN Sim", "Other Synth" };
 
 /** A settings file that the store would write otherwise: left alone, it keeps its bytes. */
@@ -60,40 +32,6 @@ void PrintTo (const Case& c, std::ostream* os)
 {
     *os << "tamrinctl " << c.commandLine;
 }
-
-class Tamrinctl : public ::testing::Test
-{
-protected:
-    TemporaryHome home;
-    juce::String previousRuntimeFolder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-    RecordingMidiPorts ports;
-    std::ostringstream out, err;
-
-    void SetUp() override
-    {
-        // The instance lock lives here too, away from any real window's.
-        setenv ("XDG_RUNTIME_DIR", home.getFolder().getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        setenv ("XDG_RUNTIME_DIR", previousRuntimeFolder.toRawUTF8(), 1);
-    }
-
-    int run (const juce::String& commandLine)
-    {
-        return runTamrinctl (juce::ArgumentList ("tamrinctl", commandLine), ports, out, err);
-    }
-
-    juce::String opened() const
-    {
-        for (auto& e : ports.events)
-            if (e.rfind ("open ", 0) == 0)
-                return e.substr (5);
-
-        return {};
-    }
-};
 
 class TamrinctlCommands : public Tamrinctl
     , public ::testing::WithParamInterface<Case>
