@@ -6,23 +6,32 @@
 # elsewhere (CI, machines without sound) it runs in a throw-away QEMU guest
 # that has one (scripts/run-in-guest).
 # Usage: scripts/check-e2e.sh [APP]      (or TAMRIN_APP=APP)
+#   tamrinctl is taken from beside the application's build (or TAMRINCTL).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 app=${1:-${TAMRIN_APP:-build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel}}
 [ -x "$app" ] || { echo "check-e2e: no application at $app; build it with scripts/test.sh" >&2; exit 1; }
 app=$(realpath "$app")
+case $app in
+    */TamrinMirovel_artefacts/*) ctl=${TAMRINCTL:-${app%%/TamrinMirovel_artefacts/*}/tamrinctl} ;;
+    *) ctl=${TAMRINCTL:-$(dirname "$app")/tamrinctl} ;;
+esac
+[ -x "$ctl" ] || { echo "check-e2e: no tamrinctl at $ctl" >&2; exit 1; }
+ctl=$(realpath "$ctl")
 
-suite=(/usr/bin/python3 -m unittest discover --start-directory src/app/tests/e2e --pattern 'test_*.py' --verbose)
+# The application's suite and tamrinctl's, which shares its cases and its peer.
+suite=(/usr/bin/python3 -m unittest --verbose src/*/tests/e2e/test_*.py)
+pythonpath=$PWD/src/testing:$PWD/src/app/tests/e2e
 
 if [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; then
     echo "check-e2e: on this machine's ALSA sequencer"
-    TAMRIN_APP=$app PYTHONPATH=$PWD/src/testing PYTHONDONTWRITEBYTECODE=1 exec "${suite[@]}"
+    TAMRIN_APP=$app TAMRINCTL=$ctl PYTHONPATH=$pythonpath PYTHONDONTWRITEBYTECODE=1 exec "${suite[@]}"
 fi
 
 echo "check-e2e: no ALSA sequencer here; in a QEMU guest"
 export GUEST_CPUS=1 GUEST_TIMEOUT=${GUEST_TIMEOUT:-1800}
-export GUEST_ENV_TAMRIN_APP=$app GUEST_ENV_PYTHONPATH=$PWD/src/testing GUEST_ENV_PYTHONDONTWRITEBYTECODE=1
+export GUEST_ENV_TAMRIN_APP=$app GUEST_ENV_TAMRINCTL=$ctl GUEST_ENV_PYTHONPATH=$pythonpath GUEST_ENV_PYTHONDONTWRITEBYTECODE=1
 # The guest is a throw-away copy of this machine: the settings this machine
 # keeps for all users are not the suite's.
 exec scripts/run-in-guest -c "rm -rf /var/Vantrel && exec $(printf '%q ' "${suite[@]}")"

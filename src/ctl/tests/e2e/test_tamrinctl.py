@@ -1,0 +1,141 @@
+"""tamrinctl on a real ALSA sequencer, the peer standing in for the amplifier:
+the bytes it sends beside the panel's, watch following the amplifier's port
+as it goes and comes back, and the refusal while the window is open."""
+
+import os
+import signal
+import subprocess
+import time
+
+from appprocess import TemporaryHome, settings_xml
+from e2ecase import ACTION_TIMEOUT, EndToEndTest
+
+
+def split_set(channel1, channel2):
+    return ["B0 63 01", "B0 62 08", "B0 06 01",
+            "B0 63 01", "B0 62 0A", f"B0 06 {channel1:02X}",
+            "B0 63 01", "B0 62 0B", f"B0 06 {channel2:02X}"]
+
+
+def tamrinctl_binary():
+    return os.environ["TAMRINCTL"]
+
+
+def environment(home):
+    """As a user's shell has it: this HOME, the instance lock under it."""
+    env = dict(os.environ, HOME=home.path)
+    env.pop("XDG_RUNTIME_DIR", None)
+    env.pop("DISPLAY", None)  # it needs none
+    return env
+
+
+class TamrinctlTest(EndToEndTest):
+    def new_home(self, settings=None):
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        if settings is not None:
+            home.write_settings(settings)
+        return home
+
+    def tamrinctl(self, home, *arguments):
+        return subprocess.run([tamrinctl_binary(), *arguments], env=environment(home),
+                              capture_output=True, text=True, timeout=60)
+
+    def start_watch(self, home):
+        watch = subprocess.Popen([tamrinctl_binary(), "watch"], env=environment(home),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+        def end():
+            if watch.poll() is None:
+                watch.kill()
+            watch.communicate()
+        self.addCleanup(end)
+        return watch
+
+    def quit_app(self, app):
+        app.signal(signal.SIGTERM)
+        self.assertEqual(app.wait(), 0, app.stderr)
+
+    def test_apply_and_split_send_exactly_what_the_panel_sends_for_the_same_values(self):
+        self.start_peer()
+        home = self.new_home(settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=0))
+        with self.expect_sent(split_set(3, 5)):
+            app = self.start_app(home)
+        panel_sent = self.peer.lines()
+        self.quit_app(app)
+        stored = home.read_settings()
+
+        with self.expect_sent(panel_sent):
+            result = self.tamrinctl(home, "apply")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(home.read_settings(), stored, "apply stores nothing")
+
+        fresh = self.new_home()
+        with self.expect_sent(panel_sent):
+            result = self.tamrinctl(fresh, "split", "3", "5")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "TAMRIN Sim: Split, channel 1 3 dB, channel 2 5 dB\n")
+        self.assertEqual(fresh.read_settings(), settings_xml(VolumeMix=0, VolumeCh1=3, VolumeCh2=5, StereoMode=0))
+
+        # The panel starts from what tamrinctl stored, and sends it as tamrinctl did.
+        with self.expect_sent(panel_sent):
+            app = self.start_app(fresh)
+        self.quit_app(app)
+        self.assert_nothing_more()
+
+    def test_watch_restores_the_mode_and_levels_when_the_amplifier_comes_back(self):
+        home = self.new_home(settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=0))
+        self.start_peer()
+        with self.expect_sent(split_set(3, 5)):
+            watch = self.start_watch(home)
+
+        # Switched off; meanwhile a script stores new levels, which it cannot send.
+        self.peer.stop()
+        result = self.tamrinctl(home, "split", "6", "2")
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertIn("nothing sent", result.stderr)
+
+        # Switched on: the new appearance gets the stored set without anyone asking.
+        started = time.monotonic()
+        self.start_peer()
+        with self.expect_sent(split_set(6, 2)):
+            pass
+        print(f"\n  switched on: set received after {time.monotonic() - started:.2f} s", end=" ")
+        self.assert_nothing_more()
+
+        watch.send_signal(signal.SIGTERM)
+        self.assertEqual(watch.wait(ACTION_TIMEOUT), 0)
+        out, err = watch.communicate()
+        self.assertEqual(out, "TAMRIN Sim: Split, channel 1 3 dB, channel 2 5 dB\n"
+                              "TAMRIN Sim: gone\n"
+                              "TAMRIN Sim: Split, channel 1 6 dB, channel 2 2 dB\n")
+        self.assertEqual(err, "")
+
+    def test_watch_ends_in_order_on_an_interrupt(self):
+        watch = self.start_watch(self.new_home())
+        time.sleep(1)  # its signal route in place
+        watch.send_signal(signal.SIGINT)
+        self.assertEqual(watch.wait(ACTION_TIMEOUT), 0)
+
+    def test_while_the_window_is_open_it_refuses_and_stores_and_sends_nothing(self):
+        self.start_peer()
+        home = self.new_home(settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=0))
+        with self.expect_sent(split_set(3, 5)):
+            app = self.start_app(home)
+        stored = home.read_settings()
+
+        for arguments in (["apply"], ["split", "1", "2"], ["stereo", "9"]):
+            result = self.tamrinctl(home, *arguments)
+            self.assertEqual(result.returncode, 4, arguments)
+            self.assertIn("window is open", result.stderr)
+
+        # What only reads or prints goes on working.
+        result = self.tamrinctl(home, "--dry-run", "split", "1", "2")
+        self.assertEqual((result.returncode, result.stdout.split("\n")[:-1]), (0, split_set(1, 2)))
+        result = self.tamrinctl(home, "ports")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("* TAMRIN Sim\n", result.stdout)
+
+        self.assert_nothing_more()
+        self.assertEqual(home.read_settings(), stored)
+        self.quit_app(app)
