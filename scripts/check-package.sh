@@ -1,8 +1,10 @@
 #!/bin/bash
-# Checks the .deb the way a Linux desktop meets it: the installed desktop entry
-# and AppStream metainfo validate and agree with each other; the package
-# installs with apt; the installed program starts under Xvfb with a temporary
-# HOME and shows its window; purging the package leaves none of its files.
+# Checks the .deb the way a Linux desktop meets it: lintian finds no error in
+# it; the installed desktop entry and AppStream metainfo validate and agree
+# with each other; the package installs with apt; the installed program starts
+# under Xvfb with a temporary HOME and shows its window, and the installed
+# tamrinctl runs, with its manual page and its user service (not enabled);
+# purging the package leaves none of its files.
 #
 # It installs and purges tamrin-mirovel system-wide, so it runs as root, one run
 # at a time, and leaves the machine as it found it, also when a check fails.
@@ -47,11 +49,15 @@ say "building the package in $build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMRIN_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target TamrinMirovel
+cmake --build "$build" --target TamrinMirovel tamrinctl compressed_docs
 cpack_log=$(cd "$build" && cpack -G DEB)
 deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' <<< "$cpack_log")
 [ -f "$deb" ] || { echo "$cpack_log"; fail "cpack made no .deb"; }
 say "made $deb"
+
+#-------------------------------------------------------------------------------
+say "lintian"
+lintian --fail-on error --display-info "$deb" 2>&1 | grep -v "^running with root privileges" || fail "lintian reports errors in the package"
 
 #-------------------------------------------------------------------------------
 say "installing into a staging directory and validating what is installed"
@@ -154,6 +160,17 @@ say "apt installed: ${to_purge[*]}"
 dpkg -L "$package" > "$work/installed-files"
 [ "$(command -v tamrin-mirovel)" = /usr/bin/tamrin-mirovel ] || fail "tamrin-mirovel is not /usr/bin/tamrin-mirovel on the PATH"
 desktop-file-validate "/usr/share/applications/$app_id.desktop" || fail "the installed desktop entry does not validate"
+
+say "the installed tamrinctl"
+[ "$(command -v tamrinctl)" = /usr/bin/tamrinctl ] || fail "tamrinctl is not /usr/bin/tamrinctl on the PATH"
+version=$(env -u DISPLAY tamrinctl --version) || fail "tamrinctl --version failed"
+[ "$version" = "tamrinctl $(field Version)" ] || fail "tamrinctl --version says '$version', the package is $(field Version)"
+say "$version"
+manual_warnings=$(MANWIDTH=80 man --warnings /usr/share/man/man1/tamrinctl.1.gz 2>&1 >/dev/null) || fail "man cannot show tamrinctl(1)"
+[ -z "$manual_warnings" ] || fail "man --warnings on tamrinctl(1): $manual_warnings"
+unit=/usr/lib/systemd/user/tamrinctl-watch.service
+grep -qx "ExecStart=/usr/bin/tamrinctl watch" "$unit" || fail "$unit does not start the installed tamrinctl watch"
+[ -z "$(find /etc/systemd/user -name tamrinctl-watch.service 2>/dev/null)" ] || fail "the package enabled $unit"
 
 #-------------------------------------------------------------------------------
 say "starting the installed program under Xvfb with a temporary HOME"
