@@ -1,20 +1,33 @@
 #!/bin/bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building and running need; with --tests,
+# also those that only the tests, the hardening checks and the package check use.
 # Idempotent: installs only what is missing. Needs root when something is.
+# Usage: scripts/install-deps.sh [--tests]
 set -euo pipefail
 
 packages=(
-    # build
-    cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev clang libclang-rt-14-dev
-    # running and looking at the application without a desktop
+    # build (the default preset builds the in-process tests too)
+    cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev
+    # running, and looking at the application where there is no desktop (scripts/run.sh)
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2
+)
+
+tests=(
     # process tests (a window manager for the window's fixed size) and the end-to-end peer
     python3 python3-pil python3-mido python3-rtmidi openbox
-    # the guest with a real ALSA sequencer
-    qemu-system-x86 busybox-static kmod
-    # hardening and packaging
-    valgrind desktop-file-utils appstream dpkg-dev file
+    # the guest with a real ALSA sequencer; ALSA's own tools and GNU time for the benchmark
+    qemu-system-x86 busybox-static kmod alsa-utils time
+    # hardening: the sanitizers and the fuzzer (clang), Valgrind
+    clang libclang-rt-14-dev valgrind
+    # the package check
+    desktop-file-utils appstream dpkg-dev file lintian man-db
 )
+
+case "${1:-}" in
+    --tests) packages+=("${tests[@]}") ;;
+    "") ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +38,7 @@ done
 
 if [ "$(id -u)" != 0 ]; then
     echo "install-deps: missing packages: ${missing[*]}" >&2
-    echo "install-deps: run this script as root (sudo $0) to install them" >&2
+    echo "install-deps: run this script as root (sudo $0 $*) to install them" >&2
     exit 1
 fi
 
