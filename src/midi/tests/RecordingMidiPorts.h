@@ -40,7 +40,16 @@ public:
         while (isChangePending())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        // A message posted now arrives after all that is already waiting.
+        for (int round = 0; round < 2; ++round)
+        {
+            auto reached = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([reached]
+                                             { *reached = true; });
+
+            while (! *reached)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
     }
 
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override
