@@ -13,7 +13,10 @@ base=${1:-$(git rev-parse "$(git log --diff-filter=A --format=%H -- src/midi/Als
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target TamrinMirovel
-current=$PWD/build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
+# A copy, so that a build made meanwhile does not change what is measured.
+mkdir -p build-bench/now
+cp build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel build-bench/now/
+current=$PWD/build-bench/now/tamrin-mirovel
 
 # The earlier build comes from its own checkout, so nothing here changes.
 sources=$PWD/build-bench/base-source
