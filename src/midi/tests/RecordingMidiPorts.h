@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MidiPorts.h"
+#include "testing/MessageQueue.h"
 
 #include <map>
 #include <string>
@@ -40,16 +41,7 @@ public:
         while (isChangePending())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-        // A message posted now arrives after all that is already waiting.
-        for (int round = 0; round < 2; ++round)
-        {
-            auto reached = std::make_shared<bool> (false);
-            juce::MessageManager::callAsync ([reached]
-                                             { *reached = true; });
-
-            while (! *reached)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
+        deliverQueuedMessages (2);
     }
 
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override

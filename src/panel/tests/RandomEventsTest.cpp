@@ -162,18 +162,7 @@ protected:
         a click that refreshes the list followed by the list's own notification.
         (The fixture's click() waits a fixed 30 ms, too slow for thousands of events.)
     */
-    static void settle()
-    {
-        for (int round = 0; round < 3; ++round)
-        {
-            auto reached = std::make_shared<bool> (false);
-            juce::MessageManager::callAsync ([reached]
-                                             { *reached = true; });
-
-            while (! *reached)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-        }
-    }
+    static void settle() { deliverQueuedMessages (3); }
 
     void press (juce::Button& button)
     {
