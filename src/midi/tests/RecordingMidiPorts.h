@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MidiPorts.h"
+#include "testing/MessageQueue.h"
 
 #include <map>
 #include <string>
@@ -40,7 +41,7 @@ public:
         while (isChangePending())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        deliverQueuedMessages (2);
     }
 
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override

@@ -5,15 +5,6 @@
 
 namespace
 {
-// The Stereo Mix set with every level at 0, as it reaches a newly opened port.
-const Events stereoMixAtZero { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00" };
-
-Events concat (Events first, const Events& second)
-{
-    first.insert (first.end(), second.begin(), second.end());
-    return first;
-}
-
 //==============================================================================
 struct RefreshCase
 {

@@ -5,14 +5,6 @@
 
 namespace
 {
-const Events stereoMixAtZero { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00" };
-
-Events concat (Events first, const Events& second)
-{
-    first.insert (first.end(), second.begin(), second.end());
-    return first;
-}
-
 //==============================================================================
 struct ChangeCase
 {

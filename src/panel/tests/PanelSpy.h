@@ -124,6 +124,15 @@ protected:
     }
 };
 
+/** The Stereo Mix set with every level at 0, as it reaches a newly opened port. */
+inline const Events stereoMixAtZero { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00" };
+
+inline Events concat (Events first, const Events& second)
+{
+    first.insert (first.end(), second.begin(), second.end());
+    return first;
+}
+
 /** The widget groups of the three display states. */
 inline const std::vector<std::string> noRoutingWidgets {};
 inline const std::vector<std::string> stereoMixWidgets { "btnStereo", "btnSplit", "Sensitivity Ch1 (dB)", "Slider1" };

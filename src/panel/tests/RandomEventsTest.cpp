@@ -7,7 +7,9 @@
 #include <optional>
 
 // A long, seeded run of user actions and port changes through the real widgets
-// and the MIDI seam, checking after every event what must always hold.
+// and the MIDI seam, checking after every event what must always hold. The
+// system announces a port change at once or only after other events, so that
+// choices from a list that is no longer the system's are made too.
 //
 // Replay a run, or make it longer, with the environment variables
 // TAMRIN_RANDOM_SEED=<seed> and TAMRIN_RANDOM_EVENTS=<count>:
@@ -151,24 +153,16 @@ protected:
     std::deque<std::string> recentEvents;
     int messagesDecoded = 0;
     int portOpenings = 0;
+    int announcements = 0;
+    bool changesUnannounced = false;
+    juce::String openPort;
 
     /** Delivers everything queued, and what that delivery queues in turn: a message
         posted now arrives after all that is already waiting, and three rounds cover
         a click that refreshes the list followed by the list's own notification.
         (The fixture's click() waits a fixed 30 ms, too slow for thousands of events.)
     */
-    static void settle()
-    {
-        for (int round = 0; round < 3; ++round)
-        {
-            auto reached = std::make_shared<bool> (false);
-            juce::MessageManager::callAsync ([reached]
-                                             { *reached = true; });
-
-            while (! *reached)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-        }
-    }
+    static void settle() { deliverQueuedMessages (3); }
 
     void press (juce::Button& button)
     {
@@ -217,6 +211,8 @@ protected:
             chooseItem,
             portAppears,
             portVanishes,
+            portReplugged,
+            systemAnnounces,
             portStartsRefusing,
             portStopsRefusing
         };
@@ -239,7 +235,10 @@ protected:
             candidates.push_back ({ portAppears, 6 });
 
         if (! ports.names.isEmpty())
-            candidates.push_back ({ portVanishes, 5 });
+            candidates.insert (candidates.end(), { { portVanishes, 5 }, { portReplugged, 3 } });
+
+        if (changesUnannounced)
+            candidates.push_back ({ systemAnnounces, 6 });
 
         if (ports.refusing.size() < ports.names.size())
             candidates.push_back ({ portStartsRefusing, 3 });
@@ -302,15 +301,26 @@ protected:
             {
                 auto name = randomElement (absentPorts());
                 ports.names.insert (random.nextInt (ports.names.size() + 1), name);
-                return "port appears: " + name.toStdString();
+                return "port appears: " + name.toStdString() + portChanged();
             }
 
             case portVanishes:
             {
                 auto name = randomElement (ports.names);
                 ports.names.removeString (name);
-                return "port vanishes: " + name.toStdString();
+                return "port vanishes: " + name.toStdString() + portChanged();
             }
+
+            case portReplugged:
+            {
+                auto name = randomElement (ports.names);
+                ports.replug (name);
+                return "port vanishes and comes back: " + name.toStdString() + portChanged();
+            }
+
+            case systemAnnounces:
+                announce();
+                return "the system announces its changes";
 
             case portStartsRefusing:
             {
@@ -336,6 +346,27 @@ protected:
         return {};
     }
 
+    /** The system announces the change at once, or after some other events. */
+    std::string portChanged()
+    {
+        if (random.nextBool())
+        {
+            changesUnannounced = true;
+            return " (not announced yet)";
+        }
+
+        announce();
+        return "";
+    }
+
+    void announce()
+    {
+        ports.announce();
+        ports.deliverAnnouncement();
+        changesUnannounced = false;
+        ++announcements;
+    }
+
     /** Feeds what happened at the ports to the amplifier model; collects what must never happen. */
     void decodePortTraffic (std::vector<std::string>& violations)
     {
@@ -347,11 +378,16 @@ protected:
                     violations.push_back ("a port opened while another was open: " + e);
 
                 amplifier.connect();
+                openPort = e.substr (5);
                 ++portOpenings;
+
+                if (openPort != cbDeviceSelect().getText())
+                    violations.push_back ("opened a port the selected item does not name: " + e + ", item \"" + cbDeviceSelect().getText().toStdString() + "\"");
             }
             else if (e.rfind ("close ", 0) == 0)
             {
                 amplifier.disconnect();
+                openPort = {};
             }
             else
             {
@@ -430,6 +466,27 @@ protected:
         if (ports.openPorts != (p.portOpen() ? 1 : 0))
             fail (juce::String (ports.openPorts) + " ports open at the seam, panel holds " + (p.portOpen() ? "one" : "none"));
 
+        // Once the system has told its changes, the panel shows its list and reaches no port that is gone.
+        if (! changesUnannounced)
+        {
+            auto& list = cbDeviceSelect();
+            juce::StringArray listed;
+
+            for (int i = 0; i < list.getNumItems(); ++i)
+                listed.add (list.getItemText (i));
+
+            if (listed != ports.names)
+                fail ("the list shows " + listed.joinIntoString (", ") + ", the system has " + ports.names.joinIntoString (", "));
+
+            if (selected && ! ports.names.contains (list.getText()))
+                fail ("\"" + list.getText() + "\" is selected but gone");
+
+            if (! selected)
+                for (auto& name : ports.names)
+                    if (name.containsIgnoreCase ("TAMRIN"))
+                        fail ("nothing selected while the amplifier's port \"" + name + "\" is there");
+        }
+
         if (p.portOpen() && amplifier.isConnected())
         {
             auto expect = [&] (int lsb, int value, const char* what)
@@ -507,7 +564,7 @@ TEST_F (RandomEventsTest, EveryEventLeavesPanelWidgetsAndAmplifierInAgreement)
         ADD_FAILURE() << "after event " << recentEvents.back() << ": " << v << "\n  the last events:" << recentHistory();
 
     std::cout << "[ random   ] seed " << seed << ": " << eventsRun << " events, " << messagesDecoded << " messages decoded, "
-              << portOpenings << " port openings, " << violations.size() << " invariant violations" << std::endl;
+              << portOpenings << " port openings, " << announcements << " announcements, " << violations.size() << " invariant violations" << std::endl;
 
     // What the panel held at the end is what the next run starts with.
     auto p = probe();

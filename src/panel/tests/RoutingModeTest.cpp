@@ -11,12 +11,6 @@ using Heard = std::vector<std::string>;
 const Events stereoMixSet { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 07" };
 const Events splitSet { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" };
 
-Events concat (Events first, const Events& second)
-{
-    first.insert (first.end(), second.begin(), second.end());
-    return first;
-}
-
 /** A panel started with mix 7, channel 1 at 3 and channel 2 at 5 in the stored mode. */
 class RoutingModeTest : public WatchedPanelTest
 {

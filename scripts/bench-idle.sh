@@ -1,0 +1,39 @@
+#!/bin/bash
+# What the window costs while nothing happens, against an earlier build: CPU and
+# wake-ups per second over 10 s with the window open and the amplifier connected,
+# both builds measured in alternating rounds in one run (in a QEMU guest with a
+# real ALSA sequencer where this machine has none). Reports the ratio.
+# Usage: scripts/bench-idle.sh [BASE_COMMIT]
+#   BASE_COMMIT defaults to the last commit before the panel followed the ports.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+base=${1:-$(git rev-parse "$(git log --diff-filter=A --format=%H -- src/midi/AlsaAnnouncements.cpp | tail -n 1)^")}
+
+scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target TamrinMirovel
+# A copy, so that a build made meanwhile does not change what is measured.
+mkdir -p build-bench/now
+cp build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel build-bench/now/
+current=$PWD/build-bench/now/tamrin-mirovel
+
+# The earlier build comes from its own checkout, so nothing here changes.
+sources=$PWD/build-bench/base-source
+rm -rf "$sources"
+mkdir -p build-bench
+git worktree prune
+git worktree add --detach --force "$sources" "$base" >/dev/null
+trap 'git worktree remove --force "$sources"' EXIT
+cmake -S "$sources" -B build-bench/base -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench/base --target TamrinMirovel
+earlier=$PWD/build-bench/base/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
+
+echo "bench-idle: $(git rev-parse --short "$base") (before) against $(git rev-parse --short HEAD) (now)"
+run=(/usr/bin/python3 scripts/bench/idle.py "before=$earlier" "now=$current")
+
+if [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; then
+    exec "${run[@]}"
+fi
+GUEST_CPUS=1 GUEST_TIMEOUT=1200 GUEST_ENV_PYTHONDONTWRITEBYTECODE=1 \
+    scripts/run-in-guest -c "rm -rf /var/Vantrel && exec $(printf '%q ' "${run[@]}")"
