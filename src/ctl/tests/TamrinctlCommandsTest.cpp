@@ -43,6 +43,7 @@ TEST_P (TamrinctlCommands, SendsStoresAndEndsAsTheTableSays)
 {
     auto& c = GetParam();
     ports.names = c.portNames;
+    ports.refusing = { "TAMRIN Refusing" };
 
     if (c.fileBefore.isNotEmpty())
     {
@@ -103,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P (CommandLines, TamrinctlCommands, ::testing::Values (
     Case { "split 3 5 --port Nowhere", {}, withAmplifier, {}, nullptr, stored ("0", "3", "5", "0"), 3 },
     // A file that cannot be read is neither replaced nor sent from.
     Case { "stereo 5", notXml, withAmplifier, {}, {}, {}, 1 },
+
+    // A port that exists but refuses to open: stored all the same, a failure.
+    Case { "split 3 5", {}, { "TAMRIN Refusing" }, {}, {}, stored ("0", "3", "5", "0"), 1 },
+
+    // show and ports only read; show says when the file cannot be read.
+    Case { "show", notXml, withAmplifier, {}, {}, {}, 1 },
+    Case { "ports", {}, {}, {}, {}, {}, 0 },
 
     // --dry-run stores and sends nothing; the bytes go to stdout (checked below).
     Case { "--dry-run split 3 5", {}, withAmplifier, {}, {}, {}, 0 },
