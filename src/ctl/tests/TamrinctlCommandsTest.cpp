@@ -3,7 +3,9 @@
 
 namespace
 {
-const juce::StringArray withAmplifier { "Midi Through Port-0", "TAMRIN Sim", "Other Synth" };
+// Plain strings: the test framework keeps every case until after the framework's leak detector has counted.
+using PortNames = std::vector<juce::String>;
+const PortNames withAmplifier { "Midi Through Port-0", "TAMRIN Sim", "Other Synth" };
 
 /** A settings file that the store would write otherwise: left alone, it keeps its bytes. */
 const char* const handWritten = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -20,11 +22,11 @@ const char* const notXml = "StereoMode=0\nVolumeCh1=3\n";
 struct Case
 {
     const char* commandLine;
-    juce::String fileBefore;     // empty: no settings file
-    juce::StringArray portNames; // the system's output ports
-    Bytes sent;                  // what reaches the port
-    const char* opened;          // the port opened, or nullptr
-    juce::String fileAfter;      // empty: as before (absent, or the same bytes, inode and time)
+    juce::String fileBefore; // empty: no settings file
+    PortNames portNames;     // the system's output ports
+    Bytes sent;              // what reaches the port
+    const char* opened;      // the port opened, or nullptr
+    juce::String fileAfter;  // empty: as before (absent, or the same bytes, inode and time)
     int status;
 };
 
@@ -42,7 +44,7 @@ class TamrinctlCommands : public Tamrinctl
 TEST_P (TamrinctlCommands, SendsStoresAndEndsAsTheTableSays)
 {
     auto& c = GetParam();
-    ports.names = c.portNames;
+    ports.names = juce::StringArray (c.portNames.data(), (int) c.portNames.size());
     ports.refusing = { "TAMRIN Refusing" };
 
     if (c.fileBefore.isNotEmpty())
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P (CommandLines, TamrinctlCommands, ::testing::Values (
 //==============================================================================
 TEST_F (Tamrinctl, DryRunPrintsTheBytesAsAMonitorShowsThem)
 {
-    ports.names = withAmplifier;
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
 
     EXPECT_EQ (run ("split 3 5 --dry-run"), 0);
     EXPECT_EQ (out.str(), "B0 63 01\nB0 62 08\nB0 06 01\nB0 63 01\nB0 62 0A\nB0 06 03\nB0 63 01\nB0 62 0B\nB0 06 05\n");
@@ -160,7 +162,7 @@ TEST_F (Tamrinctl, PortsListsThemInOrderAndMarksTheAmplifiersFirst)
 
 TEST_F (Tamrinctl, ShowPrintsWhatThePanelWouldStartWith)
 {
-    ports.names = withAmplifier;
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
     home.writeSettings (stored ("4", "3", "12", "0"));
 
     EXPECT_EQ (run ("show"), 0);
@@ -191,7 +193,7 @@ TEST_F (Tamrinctl, HelpListsEveryCommandOptionAndExitStatus)
 
 TEST_F (Tamrinctl, WhileTheWindowIsOpenItRefusesToStoreOrSend)
 {
-    ports.names = withAmplifier;
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
     home.writeSettings (handWritten);
     ageFile (home.getSettingsFile());
     auto before = FileState::of (home.getSettingsFile());

@@ -109,7 +109,8 @@ class TamrinctlTest(EndToEndTest):
         self.assertEqual(out, "TAMRIN Sim: Split, channel 1 3 dB, channel 2 5 dB\n"
                               "TAMRIN Sim: gone\n"
                               "TAMRIN Sim: Split, channel 1 6 dB, channel 2 2 dB\n")
-        self.assertEqual(err, "")
+        # A debug build of the framework announces its version; nothing else may be said.
+        self.assertEqual([line for line in err.splitlines() if not line.startswith("JUCE v")], [])
 
     def test_watch_ends_in_order_on_an_interrupt(self):
         watch = self.start_watch(self.new_home())
