@@ -3,8 +3,8 @@
 # it; the installed desktop entry and AppStream metainfo validate and agree
 # with each other; the package installs with apt; the installed program starts
 # under Xvfb with a temporary HOME and shows its window, and the installed
-# tamrinctl runs, with its manual page and its user service (not enabled);
-# purging the package leaves none of its files.
+# tamrinctl runs; both manual pages show without warnings; the user service is
+# there, not enabled; purging the package leaves none of its files.
 #
 # It installs and purges tamrin-mirovel system-wide, so it runs as root, one run
 # at a time, and leaves the machine as it found it, also when a check fails.
@@ -166,8 +166,10 @@ say "the installed tamrinctl"
 version=$(env -u DISPLAY tamrinctl --version) || fail "tamrinctl --version failed"
 [ "$version" = "tamrinctl $(field Version)" ] || fail "tamrinctl --version says '$version', the package is $(field Version)"
 say "$version"
-manual_warnings=$(MANWIDTH=80 man --warnings /usr/share/man/man1/tamrinctl.1.gz 2>&1 >/dev/null) || fail "man cannot show tamrinctl(1)"
-[ -z "$manual_warnings" ] || fail "man --warnings on tamrinctl(1): $manual_warnings"
+for page in tamrin-mirovel tamrinctl; do
+    manual_warnings=$(MANWIDTH=80 man --warnings "/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null) || fail "man cannot show $page(1)"
+    [ -z "$manual_warnings" ] || fail "man --warnings on $page(1): $manual_warnings"
+done
 unit=/usr/lib/systemd/user/tamrinctl-watch.service
 grep -qx "ExecStart=/usr/bin/tamrinctl watch" "$unit" || fail "$unit does not start the installed tamrinctl watch"
 [ -z "$(find /etc/systemd/user -name tamrinctl-watch.service 2>/dev/null)" ] || fail "the package enabled $unit"
