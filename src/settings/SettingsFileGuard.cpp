@@ -85,3 +85,13 @@ void openUserSettings (juce::ApplicationProperties& store)
     store.getUserSettings();
     aside.moveFileTo (file);
 }
+
+bool canBeReadByTheStore (const juce::File& file, const juce::PropertiesFile::Options& options)
+{
+    if (! isSafeForTheParser (file))
+        return false;
+
+    auto readOnly = options;
+    readOnly.doNotSave = true;
+    return juce::PropertiesFile (file, readOnly).isValidFile();
+}

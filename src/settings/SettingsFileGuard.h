@@ -12,3 +12,9 @@
     stays as it was.
 */
 void openUserSettings (juce::ApplicationProperties& store);
+
+/** True when the store, given these options, would read the file as it stands:
+    the bytes are safe for the framework's parser and the framework loads them.
+    Reads the file; never writes it.
+*/
+bool canBeReadByTheStore (const juce::File& file, const juce::PropertiesFile::Options& options);
