@@ -4,9 +4,10 @@
 // A settings file on which the framework's XML parser goes wrong counts as
 // unreadable: bytes that are not whole UTF-8 (a hand edit in another encoding, a
 // damaged disk), which it reads past the end of, and a processing instruction
-// followed by text inside an element, on which it loops for ever. The defaults
-// apply, the file stays as it was while the program runs, and an orderly quit
-// replaces it with a well-formed one.
+// followed by text inside an element, on which it loops for ever, also one
+// escaped in a value, which the framework parses again when it saves. The
+// defaults apply, the file stays as it was while the program runs, and an
+// orderly quit keeps it beside the new, well-formed one.
 
 namespace
 {
@@ -58,11 +59,12 @@ protected:
         for (auto& f : home.getSettingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
             names.add (f.getFileName());
 
+        names.sort (false);
         return names;
     }
 };
 
-TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndIsReplacedAtQuit)
+TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndIsReplacedAtQuitWithACopyKept)
 {
     const SettingsBytes cases[] = {
         // What the settings-file fuzzer found: here the parser ran past its buffer in the closing tag.
@@ -80,6 +82,10 @@ TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndI
         { "a processing instruction and text in the root", bytesOf ({ "\n<PROPERTIES><?n\"?>o\"" }) },
         { "a note among the values", bytesOf ({ header, levels, "  <?note by hand?>keep these\r\n", footer }) },
         { "the same in UTF-16", utf16Of (juce::String (header) + levels + "<?note?>text" + footer) },
+        // Parsed again at save: the quit never ended.
+        { "an instruction escaped in a value", bytesOf ({ header, levels, "  <VALUE name=\"Note\" val=\"&lt;a&gt;&lt;?n?&gt;o\"/>\r\n", footer }) },
+        { "an instruction as character references", bytesOf ({ header, "  <VALUE name=\"Note\" val=\"&#60;a>&#x3C;&#63;n?>o\"/>\r\n", footer }) },
+        { "an instruction in a value of the binary format", bytesOf ({ "PROP", std::string ("\x01\0\0\0", 4), "Note", std::string ("\0", 1), "<a><?n?>o", std::string ("\0", 1) }) },
     };
 
     for (auto& c : cases)
@@ -99,9 +105,15 @@ TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndI
         EXPECT_TRUE (whileRunning == c.bytes) << "the file changed while the program runs";
         EXPECT_EQ (filesInSettingsFolder(), juce::StringArray ("VantrelTamrin.settings"));
 
-        closePanel();
+        EXPECT_TRUE (closePanel().wasOk());
         EXPECT_EQ (home.getSettingsFile().loadFileAsString(), firstRunFile);
-        EXPECT_EQ (filesInSettingsFolder(), juce::StringArray ("VantrelTamrin.settings"));
+
+        juce::MemoryBlock kept;
+        home.getSettingsFile().getSiblingFile ("VantrelTamrin.settings.unreadable").loadFileAsData (kept);
+        EXPECT_TRUE (kept == c.bytes) << "the copy differs from the file it was made of";
+        EXPECT_EQ (filesInSettingsFolder(), juce::StringArray ({ "VantrelTamrin.settings", "VantrelTamrin.settings.unreadable" }));
+
+        home.getSettingsFile().getSiblingFile ("VantrelTamrin.settings.unreadable").deleteFile();
     }
 }
 
