@@ -230,7 +230,7 @@ TEST_F (PersistedSettingsTest, AModeMissingFromBothFilesIsStereoMix)
     expectLevels (4, 0, 0);
 }
 
-TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWellFormedOne)
+TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWellFormedOneWithACopyKept)
 {
     const juce::String good = settingsXml ({ { "VolumeMix", "5" }, { "VolumeCh1", "6" }, { "VolumeCh2", "7" }, { "StereoMode", "0" } });
 
@@ -261,6 +261,11 @@ TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWe
         closePanel();
 
         EXPECT_EQ (toString (caseHome.getSettingsFile().loadFileAsString()), firstRunFile);
+
+        // What the file held is kept beside it; an empty one held nothing.
+        auto copy = caseHome.getSettingsFile().getSiblingFile ("VantrelTamrin.settings.unreadable");
+        EXPECT_EQ (copy.existsAsFile(), c.text.isNotEmpty());
+        EXPECT_EQ (copy.loadFileAsString(), c.text);
     }
 }
 
