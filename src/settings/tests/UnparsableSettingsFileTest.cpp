@@ -35,6 +35,22 @@ juce::MemoryBlock utf16Of (const juce::String& text)
     return block;
 }
 
+/** The framework's compressed binary format: its tag, then the entries through gzip. */
+juce::MemoryBlock gzipped (const char* tag, std::initializer_list<std::string> parts)
+{
+    juce::MemoryOutputStream out;
+    out.write (tag, 4);
+
+    {
+        juce::GZIPCompressorOutputStream gzip (out);
+
+        for (auto& part : parts)
+            gzip.write (part.data(), part.size());
+    }
+
+    return out.getMemoryBlock();
+}
+
 struct SettingsBytes
 {
     const char* what;
@@ -85,6 +101,9 @@ TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndI
         // Parsed again at save: the quit never ended.
         { "an instruction escaped in a value", bytesOf ({ header, levels, "  <VALUE name=\"Note\" val=\"&lt;a&gt;&lt;?n?&gt;o\"/>\r\n", footer }) },
         { "an instruction as character references", bytesOf ({ header, "  <VALUE name=\"Note\" val=\"&#60;a>&#x3C;&#63;n?>o\"/>\r\n", footer }) },
+        // What the fast settings fuzzer found: the framework's binary format takes its texts as they are.
+        { "a broken sequence in a value of the binary format", bytesOf ({ "PROP", std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Owner", std::string ("\0", 1), "Ren\xe9\xe2\x82", std::string ("\0", 1) }) },
+        { "the same compressed", gzipped ("CPRP", { std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Owner", std::string ("\0", 1), "Ren\xe9\xe2\x82", std::string ("\0", 1) }) },
         { "an instruction in a value of the binary format", bytesOf ({ "PROP", std::string ("\x01\0\0\0", 4), "Note", std::string ("\0", 1), "<a><?n?>o", std::string ("\0", 1) }) },
     };
 
