@@ -1,6 +1,7 @@
 #include "ConfigPanel.h"
 
 #include "settings/SettingsFileGuard.h"
+#include "settings/SettingsKeys.h"
 
 namespace
 {
@@ -10,11 +11,6 @@ const unsigned char resource_ConfigPanel_vantrelLogo_png[] = {
 
 const char* const szVersion = "1.2";
 const char* const szDeviceNameFragment = "TAMRIN";
-
-const char* const szVolumeMix = "VolumeMix";
-const char* const szVolumeChannel1 = "VolumeCh1";
-const char* const szVolumeChannel2 = "VolumeCh2";
-const char* const szStereoMode = "StereoMode";
 
 const char* const szInformation =
     "This application allows the user to set the routing of the USB recorded signal between: \n"
