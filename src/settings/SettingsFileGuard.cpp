@@ -23,14 +23,50 @@ bool isSafeText (const juce::String& text)
     return ! body.contains ("<?");
 }
 
+// The framework's binary format is read without the parser, but it holds each
+// key and value as UTF-8 ended by a zero byte and takes the bytes as they are: a
+// broken sequence there is read past the end of later, whenever the text is
+// looked at (found by the fast settings fuzzer).
+bool holdsWholeUtf8 (juce::InputStream& in)
+{
+    // As the framework reads it: a count, then that many keys and values, until the end.
+    for (auto entries = in.readInt(); --entries >= 0 && ! in.isExhausted();)
+    {
+        for (int keyThenValue = 0; keyThenValue < 2; ++keyThenValue)
+        {
+            juce::MemoryOutputStream text;
+
+            for (char c; (c = in.readByte()) != 0;) // a zero at the end, too
+                text.writeByte (c);
+
+            if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) text.getDataSize()))
+                return false;
+        }
+    }
+
+    return true;
+}
+
+bool isBinaryFormat (const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() >= 4 && (std::memcmp (bytes.getData(), "PROP", 4) == 0 || std::memcmp (bytes.getData(), "CPRP", 4) == 0);
+}
+
 bool areSafeBytes (const juce::MemoryBlock& bytes)
 {
     auto* data = static_cast<const char*> (bytes.getData());
     auto size = bytes.getSize();
 
-    // The framework's binary format is read without the parser.
-    if (size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
-        return true;
+    if (isBinaryFormat (bytes))
+    {
+        juce::MemoryInputStream stored (data + 4, size - 4, false);
+
+        if (data[0] == 'P')
+            return holdsWholeUtf8 (stored);
+
+        juce::GZIPDecompressorInputStream decompressed (stored);
+        return holdsWholeUtf8 (decompressed);
+    }
 
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
     {
@@ -56,6 +92,51 @@ bool areSafeBytes (const juce::MemoryBlock& bytes)
     return isSafeText (juce::String::fromUTF8 (data, (int) ::strnlen (data, size)));
 }
 
+// A value held as XML is turned back into text on one line when the file is
+// read. For an element that follows text there, and everything inside it, the
+// framework writes the line ends and wrapping of indented text, with no line
+// end to write: a null pointer, and the program ended at start (found by the
+// fast settings fuzzer). Such an element is only safe without element children
+// and with at most one attribute.
+bool canBeWrittenOnOneLine (const juce::XmlElement& element, bool indented)
+{
+    auto followsText = false;
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            followsText = true;
+            continue;
+        }
+
+        if (indented)
+            return false;
+
+        if (! canBeWrittenOnOneLine (*child, followsText))
+            return false;
+
+        followsText = false;
+    }
+
+    return ! indented || element.getNumAttributes() <= 1;
+}
+
+bool holdsValuesSafeOnOneLine (const juce::File& file)
+{
+    auto document = juce::parseXMLIfTagMatches (file, "PROPERTIES");
+
+    if (document == nullptr)
+        return true; // the store reads nothing from it either
+
+    for (auto* value : document->getChildWithTagNameIterator ("VALUE"))
+        if (auto* xml = value->getFirstChildElement(); xml != nullptr && ! xml->isTextElement())
+            if (! canBeWrittenOnOneLine (*xml, false))
+                return false;
+
+    return true;
+}
+
 bool isSafeForTheParser (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -64,6 +145,9 @@ bool isSafeForTheParser (const juce::File& file)
         return true; // what cannot be read, or holds nothing, is not parsed either
 
     if (! areSafeBytes (bytes))
+        return false;
+
+    if (! isBinaryFormat (bytes) && ! holdsValuesSafeOnOneLine (file))
         return false;
 
     // When the store saves, the framework parses every value again (to keep XML

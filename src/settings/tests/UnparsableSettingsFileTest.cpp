@@ -101,6 +101,9 @@ TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndI
         // Parsed again at save: the quit never ended.
         { "an instruction escaped in a value", bytesOf ({ header, levels, "  <VALUE name=\"Note\" val=\"&lt;a&gt;&lt;?n?&gt;o\"/>\r\n", footer }) },
         { "an instruction as character references", bytesOf ({ header, "  <VALUE name=\"Note\" val=\"&#60;a>&#x3C;&#63;n?>o\"/>\r\n", footer }) },
+        // Found by the fast settings fuzzer: a value held as XML, turned back into text on one line, with line ends that are not there.
+        { "an element with children after text in a value held as XML", bytesOf ({ header, levels, "  <VALUE name=\"Note\"><a>t<b><c/></b></a></VALUE>\r\n", footer }) },
+        { "an element with two attributes after text in a value held as XML", bytesOf ({ header, levels, "  <VALUE name=\"Note\"><a>t<b x=\"1\" y=\"2\"/></a></VALUE>\r\n", footer }) },
         // What the fast settings fuzzer found: the framework's binary format takes its texts as they are.
         { "a broken sequence in a value of the binary format", bytesOf ({ "PROP", std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Owner", std::string ("\0", 1), "Ren\xe9\xe2\x82", std::string ("\0", 1) }) },
         { "the same compressed", gzipped ("CPRP", { std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Owner", std::string ("\0", 1), "Ren\xe9\xe2\x82", std::string ("\0", 1) }) },
@@ -142,6 +145,7 @@ TEST_F (UnparsableSettingsFileTest, WholeTextInAnyEncodingTheStoreReadsIsReadAsB
         { "UTF-8 with letters beyond ASCII", bytesOf ({ header, levels, "  <VALUE name=\"Owner\" val=\"Ren\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8\"/>\r\n", footer }) },
         { "UTF-8 with a byte order mark", bytesOf ({ "\xef\xbb\xbf", header, levels, footer }) },
         { "UTF-16 with its byte order mark", utf16Of (juce::String (header) + levels + footer) },
+        { "values held as XML, text and elements mixed", bytesOf ({ header, levels, "  <VALUE name=\"Note\"><a x=\"1\" y=\"2\"><b>t</b>t<c z=\"3\"/>t<d/></a></VALUE>\r\n", footer }) },
         { "comments, and the declaration after a byte order mark", bytesOf ({ "\xef\xbb\xbf \r\n<?xml version=\"1.0\"?><!-- by hand -->\r\n<PROPERTIES><!-- levels -->\r\n", levels, footer }) },
     };
 
