@@ -11,8 +11,8 @@
 #include "settings/SettingsFileGuard.h"
 #include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
+#include "settings/tests/fuzz/FuzzingHome.h"
 #include "testing/PanelHarness.h"
-#include "testing/TemporaryHome.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,16 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The panel is built without any display, as in the in-process tests.
-    setenv ("DISPLAY", ":-1", 1);
-
-    // Neither is ever deleted: libFuzzer ends the process with exit(), and the
-    // framework's shutdown would then run after its own statics were destroyed.
-    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
-    home = new TemporaryHome();
-    std::atexit ([]
-                 { home->getFolder().deleteRecursively(); });
+    home = &startFuzzing();
     return 0;
 }
 

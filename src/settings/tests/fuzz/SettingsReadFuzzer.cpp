@@ -9,7 +9,7 @@
 #include "settings/SettingsFileGuard.h"
 #include "settings/SettingsKeys.h"
 #include "settings/StoreOptions.h"
-#include "testing/TemporaryHome.h"
+#include "settings/tests/fuzz/FuzzingHome.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,17 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // No display: nothing here draws.
-    setenv ("DISPLAY", ":-1", 1);
-
-    // Neither is ever deleted: libFuzzer ends the process with exit(), and the
-    // framework's shutdown would then run after its own statics were destroyed.
-    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
-    home = new TemporaryHome();
+    home = &startFuzzing();
     home->getSettingsFile().getParentDirectory().createDirectory();
-    std::atexit ([]
-                 { home->getFolder().deleteRecursively(); });
     return 0;
 }
 
