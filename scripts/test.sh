@@ -14,4 +14,4 @@ scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
 scripts/check-package.sh build   # the .deb of this build: validate, install with apt, start, purge (~20 s)
 scripts/check-sanitizers.sh   # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, process and end-to-end tests included (~6 min)
 scripts/check-valgrind.sh   # the application under Valgrind memcheck, debug build with the leak detector (~1.5 min)
-scripts/check-fuzz.sh 60   # the settings-file fuzzer for a minute (~4 min with its build)
+scripts/check-fuzz.sh 60   # the two settings-file fuzzers for a minute each (~5 min with their build)

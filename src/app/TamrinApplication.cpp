@@ -1,13 +1,14 @@
 #include "TamrinApplication.h"
 
 #include "panel/ConfigPanel.h"
+#include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
 
 #include <iostream>
 
 Vantrel_TamrinApplication::Vantrel_TamrinApplication()
-    : quitSignals ([this]
-                   { systemRequestedQuit(); })
+    : quitSignals ([]
+                   { quit(); })
 {
 }
 
@@ -45,6 +46,9 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
         return;
     }
 
+    // From here a lost display ends the run through shutdown(), not inside Xlib.
+    LostDisplay::watch();
+
     // A second launch by the same user ends here, without a window and without touching the settings.
     if (! instanceLock.tryToTake())
     {
@@ -64,9 +68,21 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
 void Vantrel_TamrinApplication::shutdown()
 {
-    mainWindow = nullptr;
+    // A signal can end the run while the user reads why the settings were not saved.
+    saveFailure = nullptr;
+
+    // A quit by signal or by a lost display comes here with the window still open.
+    if (mainWindow != nullptr)
+        closeWindowAndSave();
+
     midiPorts = nullptr;
     xEventDrain = nullptr;
+
+    if (LostDisplay::wasLost())
+    {
+        std::cerr << getApplicationName() << ": lost the connection to the display" << std::endl;
+        setApplicationReturnValue (1);
+    }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
@@ -77,7 +93,54 @@ void Vantrel_TamrinApplication::anotherInstanceStarted (const juce::String&)
 
 void Vantrel_TamrinApplication::systemRequestedQuit()
 {
-    quit();
+    // The user quit from the window (or, on macOS, from the application menu)
+    // and is there to read a message, which needs the message loop: so the
+    // window is closed and the settings saved here, while it still runs.
+    if (mainWindow == nullptr)
+    {
+        quit();
+        return;
+    }
+
+    if (auto saved = closeWindowAndSave(); saved.failed())
+        showSaveFailure (saved.getErrorMessage());
+    else
+        quit();
+}
+
+juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
+{
+    mainWindow = nullptr;
+
+    auto saved = saveUserSettings (applicationProperties);
+
+    if (saved.failed())
+    {
+        std::cerr << getApplicationName() << ": could not save the settings to "
+                  << applicationProperties.getUserSettings()->getFile().getFullPathName()
+                  << ": " << saved.getErrorMessage() << std::endl;
+        setApplicationReturnValue (1);
+    }
+
+    return saved;
+}
+
+void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
+{
+    auto file = applicationProperties.getUserSettings()->getFile().getFullPathName();
+
+    saveFailure = std::make_unique<juce::AlertWindow> (
+        "Settings not saved",
+        "The routing mode and the sensitivity levels of this session could not be saved to\n\n" + file + "\n\n" + reason.substring (0, 1).toUpperCase() + reason.substring (1) + ".",
+        juce::MessageBoxIconType::WarningIcon);
+
+    saveFailure->addButton ("Quit", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    saveFailure->enterModalState (true, juce::ModalCallbackFunction::create ([] (int)
+                                                                             { quit(); }),
+                                  false);
+
+    // Once shown: a window manager places a new window by its own rules, and only a later move puts it in the middle.
+    saveFailure->centreWithSize (saveFailure->getWidth(), saveFailure->getHeight());
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FixedSizeHints.h"
+#include "app/LostDisplay.h"
 #include "app/X11EventDrain.h"
 #include "midi/MidiPorts.h"
 #include "panel/PanelLookAndFeel.h"
@@ -40,6 +41,17 @@ public:
     };
 
 private:
+    /** Deletes the window, so that the panel writes its values into the store,
+        then saves the store. A failure is reported on stderr and sets the exit
+        status; its reason is returned.
+    */
+    juce::Result closeWindowAndSave();
+
+    /** Tells the user, who quit from the window, why the settings were not
+        saved; the program ends when the message is dismissed.
+    */
+    void showSaveFailure (const juce::String& reason);
+
     // These outlive the members below: the look and feel everything is drawn
     // with, the signal route to an orderly quit, and the lock held until the
     // settings have been saved.
@@ -51,6 +63,7 @@ private:
     std::unique_ptr<X11EventDrain> xEventDrain;
     // The system's MIDI ports, which the panel borrows for its whole life.
     std::unique_ptr<MidiPorts> midiPorts;
+    std::unique_ptr<juce::AlertWindow> saveFailure;
     std::unique_ptr<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     juce::ApplicationProperties applicationProperties;

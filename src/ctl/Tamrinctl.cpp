@@ -9,6 +9,7 @@
 #include "session/UserInstanceLock.h"
 #include "settings/RoutingSettings.h"
 #include "settings/SettingsFileGuard.h"
+#include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
 
 #ifndef TAMRIN_VERSION
@@ -205,13 +206,12 @@ private:
 
         if (changes)
         {
-            auto* settings = store.getUserSettings();
-            writeRouting (*settings, routing);
+            writeRouting (*store.getUserSettings(), routing);
 
             // Saved only where a value changed: otherwise the file stays untouched.
-            if (! settings->saveIfNeeded())
+            if (auto saved = saveUserSettings (store); saved.failed())
             {
-                err << "tamrinctl: could not save the settings file " << settingsFile().getFullPathName() << ": nothing sent\n";
+                err << "tamrinctl: could not save the settings to " << settingsFile().getFullPathName() << ": " << saved.getErrorMessage() << "; nothing sent\n";
                 return ExitStatus::failure;
             }
         }

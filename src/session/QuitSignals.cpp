@@ -21,7 +21,7 @@ void forwardSignal (int signalNumber)
     errno = savedErrno;
 }
 
-const int quitSignalNumbers[] = { SIGTERM, SIGINT };
+const int quitSignalNumbers[] = { SIGTERM, SIGINT, SIGHUP };
 } // namespace
 
 QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
@@ -48,7 +48,15 @@ QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
     sigemptyset (&action.sa_mask);
 
     for (auto signalNumber : quitSignalNumbers)
+    {
+        // A hang-up that the starter chose to ignore (nohup) stays ignored.
+        struct sigaction inherited = {};
+
+        if (signalNumber == SIGHUP && sigaction (signalNumber, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
+
         sigaction (signalNumber, &action, nullptr);
+    }
 }
 
 QuitSignals::~QuitSignals()
@@ -57,7 +65,12 @@ QuitSignals::~QuitSignals()
         return;
 
     for (auto signalNumber : quitSignalNumbers)
-        std::signal (signalNumber, SIG_DFL);
+    {
+        struct sigaction current = {};
+
+        if (sigaction (signalNumber, nullptr, &current) == 0 && current.sa_handler == forwardSignal)
+            std::signal (signalNumber, SIG_DFL);
+    }
 
     juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
     signalWriteEnd = -1;

@@ -2,9 +2,11 @@
 
 #include <functional>
 
-/** Turns the system's request to terminate (SIGTERM) and an interrupt (SIGINT)
-    into a call on the message thread, so that they end the program in the same
-    orderly way as its close button.
+/** Turns the system's request to terminate (SIGTERM), an interrupt (SIGINT) and
+    a hang-up (SIGHUP: the terminal it was started from closed, or a session
+    manager ending it) into a call on the message thread, so that they end the
+    program in the same orderly way as its close button. A hang-up ignored by
+    whoever started the program (nohup) stays ignored.
 */
 class QuitSignals
 {

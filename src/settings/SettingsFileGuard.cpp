@@ -4,53 +4,14 @@
 
 namespace
 {
-// Bytes on which the framework's XML parser (JUCE 7.0.5) goes wrong, found by
+// Text on which the framework's XML parser (JUCE 7.0.5) goes wrong, found by
 // the settings-file fuzzer: it steps over a UTF-8 sequence by its first byte
 // alone, so a broken one near the end carries it past the terminating zero; and
 // it loops for ever on a processing instruction followed by text inside an
 // element. The framework itself writes whole UTF-8 and no processing
 // instruction but the declaration in front.
-bool isSafeForTheParser (const juce::File& file)
+bool isSafeText (const juce::String& text)
 {
-    juce::MemoryBlock bytes;
-
-    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
-        return true; // what cannot be read, or holds nothing, is not parsed either
-
-    auto* data = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
-
-    // The framework's binary format is read without the parser.
-    if (size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0))
-        return true;
-
-    juce::String text;
-
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
-    {
-        // The framework turns UTF-16 into a string of its own before parsing it.
-        text = juce::String::createStringFromData (data, (int) size);
-    }
-    else
-    {
-        // A zero byte ends the text for the parser, but not a step over a broken
-        // sequence in front of it: every stretch between zeros must be whole UTF-8.
-        for (size_t start = 0; start < size;)
-        {
-            auto end = start;
-
-            while (end < size && data[end] != 0)
-                ++end;
-
-            if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (end - start)))
-                return false;
-
-            start = end + 1;
-        }
-
-        text = juce::String::fromUTF8 (data, (int) ::strnlen (data, size));
-    }
-
     auto body = text.trimStart();
 
     if (body[0] == 0xfeff)
@@ -60,6 +21,147 @@ bool isSafeForTheParser (const juce::File& file)
         body = body.fromFirstOccurrenceOf ("?>", false, false);
 
     return ! body.contains ("<?");
+}
+
+// The framework's binary format is read without the parser, but it holds each
+// key and value as UTF-8 ended by a zero byte and takes the bytes as they are: a
+// broken sequence there is read past the end of later, whenever the text is
+// looked at (found by the fast settings fuzzer).
+bool holdsWholeUtf8 (juce::InputStream& in)
+{
+    // As the framework reads it: a count, then that many keys and values, until the end.
+    for (auto entries = in.readInt(); --entries >= 0 && ! in.isExhausted();)
+    {
+        for (int keyThenValue = 0; keyThenValue < 2; ++keyThenValue)
+        {
+            juce::MemoryOutputStream text;
+
+            for (char c; (c = in.readByte()) != 0;) // a zero at the end, too
+                text.writeByte (c);
+
+            if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) text.getDataSize()))
+                return false;
+        }
+    }
+
+    return true;
+}
+
+bool isBinaryFormat (const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() >= 4 && (std::memcmp (bytes.getData(), "PROP", 4) == 0 || std::memcmp (bytes.getData(), "CPRP", 4) == 0);
+}
+
+bool areSafeBytes (const juce::MemoryBlock& bytes)
+{
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    if (isBinaryFormat (bytes))
+    {
+        juce::MemoryInputStream stored (data + 4, size - 4, false);
+
+        if (data[0] == 'P')
+            return holdsWholeUtf8 (stored);
+
+        juce::GZIPDecompressorInputStream decompressed (stored);
+        return holdsWholeUtf8 (decompressed);
+    }
+
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+    {
+        // The framework turns UTF-16 into a string of its own before parsing it.
+        return isSafeText (juce::String::createStringFromData (data, (int) size));
+    }
+
+    // A zero byte ends the text for the parser, but not a step over a broken
+    // sequence in front of it: every stretch between zeros must be whole UTF-8.
+    for (size_t start = 0; start < size;)
+    {
+        auto end = start;
+
+        while (end < size && data[end] != 0)
+            ++end;
+
+        if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (end - start)))
+            return false;
+
+        start = end + 1;
+    }
+
+    return isSafeText (juce::String::fromUTF8 (data, (int) ::strnlen (data, size)));
+}
+
+// A value held as XML is turned back into text on one line when the file is
+// read. For an element that follows text there, and everything inside it, the
+// framework writes the line ends and wrapping of indented text, with no line
+// end to write: a null pointer, and the program ended at start (found by the
+// fast settings fuzzer). Such an element is only safe without element children
+// and with at most one attribute.
+bool canBeWrittenOnOneLine (const juce::XmlElement& element, bool indented)
+{
+    auto followsText = false;
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            followsText = true;
+            continue;
+        }
+
+        if (indented)
+            return false;
+
+        if (! canBeWrittenOnOneLine (*child, followsText))
+            return false;
+
+        followsText = false;
+    }
+
+    return ! indented || element.getNumAttributes() <= 1;
+}
+
+bool holdsValuesSafeOnOneLine (const juce::File& file)
+{
+    auto document = juce::parseXMLIfTagMatches (file, "PROPERTIES");
+
+    if (document == nullptr)
+        return true; // the store reads nothing from it either
+
+    for (auto* value : document->getChildWithTagNameIterator ("VALUE"))
+        if (auto* xml = value->getFirstChildElement(); xml != nullptr && ! xml->isTextElement())
+            if (! canBeWrittenOnOneLine (*xml, false))
+                return false;
+
+    return true;
+}
+
+bool isSafeForTheParser (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
+        return true; // what cannot be read, or holds nothing, is not parsed either
+
+    if (! areSafeBytes (bytes))
+        return false;
+
+    if (! isBinaryFormat (bytes) && ! holdsValuesSafeOnOneLine (file))
+        return false;
+
+    // When the store saves, the framework parses every value again (to keep XML
+    // as XML), so an instruction written as "&lt;?" in a value would stop the
+    // quit for ever. The bytes are safe, so reading them here is.
+    juce::PropertiesFile::Options readOnly;
+    readOnly.doNotSave = true;
+    juce::PropertiesFile settings (file, readOnly);
+
+    for (auto& value : settings.getAllProperties().getAllValues())
+        if (! isSafeText (value))
+            return false;
+
+    return true;
 }
 } // namespace
 
@@ -82,4 +184,14 @@ bool openUserSettings (juce::ApplicationProperties& store)
     store.getUserSettings();
     aside.moveFileTo (file);
     return false;
+}
+
+bool canBeReadByTheStore (const juce::File& file, const juce::PropertiesFile::Options& options)
+{
+    if (! isSafeForTheParser (file))
+        return false;
+
+    auto readOnly = options;
+    readOnly.doNotSave = true;
+    return juce::PropertiesFile (file, readOnly).isValidFile();
 }

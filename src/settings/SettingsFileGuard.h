@@ -6,7 +6,8 @@
 
     A user settings file on which the framework's XML parser goes wrong (broken
     UTF-8, which it reads past the end of; a processing instruction after the
-    declaration, on which it can loop for ever) never reaches that parser: the
+    declaration, on which it can loop for ever, also one escaped in a value,
+    which the framework parses again when it saves) never reaches that parser: the
     store opens as if there were no file, so the defaults apply and an orderly
     quit replaces the file, as with any other unreadable one. Until then the file
     stays as it was.
@@ -14,3 +15,9 @@
     Returns false when a user settings file exists that could not be read.
 */
 bool openUserSettings (juce::ApplicationProperties& store);
+
+/** True when the store, given these options, would read the file as it stands:
+    the bytes are safe for the framework's parser and the framework loads them.
+    Reads the file; never writes it.
+*/
+bool canBeReadByTheStore (const juce::File& file, const juce::PropertiesFile::Options& options);

@@ -3,6 +3,7 @@
 #include "midi/tests/RecordingMidiPorts.h"
 #include "panel/ConfigPanel.h"
 #include "panel/PanelLookAndFeel.h"
+#include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
 #include "testing/TemporaryHome.h"
 
@@ -77,11 +78,15 @@ protected:
         return *panel;
     }
 
-    /** Deletes the panel, then the store, as the application does at an orderly quit. */
-    void closePanel()
+    /** Deletes the panel, saves the store and deletes it, as the application
+        does at an orderly quit; the save's result.
+    */
+    juce::Result closePanel()
     {
         panel = nullptr;
+        auto saved = store != nullptr ? saveUserSettings (*store) : juce::Result::ok();
         store = nullptr;
+        return saved;
     }
 
     void TearDown() override { closePanel(); }

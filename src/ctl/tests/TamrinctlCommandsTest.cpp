@@ -218,3 +218,16 @@ TEST_F (Tamrinctl, WhileTheWindowIsOpenItRefusesToStoreOrSend)
     EXPECT_TRUE (ports.events.empty());
     EXPECT_TRUE (FileState::of (home.getSettingsFile()) == before);
 }
+
+TEST_F (Tamrinctl, ASaveThatFailsSaysWhySendsNothingAndFails)
+{
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+    auto inTheWay = home.getSettingsFile().getParentDirectory();
+    ASSERT_TRUE (inTheWay.replaceWithText ("not a folder\n", false, false, "\n"));
+
+    EXPECT_EQ (run ("split 3 5"), 1);
+
+    EXPECT_TRUE (ports.messages().empty());
+    EXPECT_EQ (inTheWay.loadFileAsString(), juce::String ("not a folder\n"));
+    EXPECT_NE (err.str().find ("Vantrel is a file, not a folder; nothing sent"), std::string::npos) << err.str();
+}

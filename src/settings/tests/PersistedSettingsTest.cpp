@@ -183,7 +183,7 @@ TEST_F (PersistedSettingsTest, AModeMissingFromBothFilesIsStereoMix)
     expectLevels (4, 0, 0);
 }
 
-TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWellFormedOne)
+TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWellFormedOneWithACopyKept)
 {
     const juce::String good = settingsXml ({ { "VolumeMix", "5" }, { "VolumeCh1", "6" }, { "VolumeCh2", "7" }, { "StereoMode", "0" } });
 
@@ -214,6 +214,11 @@ TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWe
         closePanel();
 
         EXPECT_EQ (toString (caseHome.getSettingsFile().loadFileAsString()), firstRunFile);
+
+        // What the file held is kept beside it; an empty one held nothing.
+        auto copy = caseHome.getSettingsFile().getSiblingFile ("VantrelTamrin.settings.unreadable");
+        EXPECT_EQ (copy.existsAsFile(), c.text.isNotEmpty());
+        EXPECT_EQ (copy.loadFileAsString(), c.text);
     }
 }
 
@@ -253,8 +258,11 @@ protected:
     {
         PersistedSettingsTest::TearDown();
 
+        // The test macro is an if-else of its own.
         if (varMounted)
+        {
             EXPECT_EQ (umount2 ("/var", MNT_DETACH), 0) << strerror (errno);
+        }
     }
 };
 

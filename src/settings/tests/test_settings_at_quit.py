@@ -1,16 +1,27 @@
 """The settings file around a whole run of the application: what a first run
-writes, what a run that changes nothing leaves alone, and what survives a run
-that ends badly or cannot save."""
+writes, what a run that changes nothing leaves alone, and what each way of
+ending a run leaves: the file, a copy of an unreadable one, what is said, the
+exit status."""
 
+import fcntl
 import os
 import signal
+import time
 import unittest
 
-from appprocess import App, OnXvfb, TemporaryHome, age_file, file_state, other_user, settings_xml
+from appprocess import App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user, settings_xml
 
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
 # "VolumeCh2" is missing, so any run that saves changes the file.
 NEEDS_SAVING = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
+SAVED = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0, VolumeCh2=0)
+# Not XML: the framework cannot read it, so the run starts from the defaults.
+UNREADABLE = "VolumeMix=4\nOwner=me\n"
+
+SETTINGS = "VantrelTamrin.settings"
+COPY = "VantrelTamrin.settings.unreadable"
+# The device list, in window coordinates (the framework's 1-pixel border and 26-pixel title bar around the panel).
+DEVICE_LIST = (341, 183)
 
 
 class SettingsAtQuitTest(OnXvfb):
@@ -64,34 +75,187 @@ class SettingsAtQuitTest(OnXvfb):
         self.assertEqual(file_state(self.home.settings_file), before)
         self.assertEqual(os.listdir(os.path.dirname(self.home.settings_file)), ["VantrelTamrin.settings"])
 
-    def test_a_folder_that_cannot_be_written_keeps_the_previous_file_and_the_quit_is_clean(self):
-        # Permissions do not bind root, so as root the application runs as an
-        # unprivileged user whose settings folder is read-only.
-        user = other_user()
-        self.make_home(NEEDS_SAVING, user)
-        folder = os.path.dirname(self.home.settings_file)
-        os.chmod(folder, 0o555)
-        self.addCleanup(os.chmod, folder, 0o755)
-        before = file_state(self.home.settings_file)
-        app = self.launch(user)
 
-        self.quit(app)
+def own_lines(stderr):
+    """What the application itself said on stderr (libraries have their own say there)."""
+    return [line for line in stderr.splitlines() if line.startswith("Tamrin Mirovel:")]
 
-        self.assertEqual(file_state(self.home.settings_file), before)
-        self.assertEqual(os.listdir(folder), ["VantrelTamrin.settings"])
 
-    def test_a_file_where_the_folder_should_be_is_left_alone_and_the_quit_is_clean(self):
-        self.make_home()
-        in_the_way = os.path.join(self.home.path, "Vantrel")
-        with open(in_the_way, "w") as f:
-            f.write("not a folder\n")
-        age_file(in_the_way)
-        before = file_state(in_the_way)
-        app = self.launch()
+def bytes_of(path):
+    if not os.path.isfile(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
 
-        self.quit(app)
 
-        self.assertEqual(file_state(in_the_way), before)
+def lock_is_free(home):
+    """Whether another instance could take the per-user lock now."""
+    path = os.path.join(home.path, ".cache", "tamrin-mirovel.lock")
+    if not os.path.exists(path):
+        return True
+    with open(path) as f:
+        try:
+            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return True
+        except BlockingIOError:
+            return False
+
+
+def kill_x_server(app):
+    app.xvfb.process.kill()
+    app.xvfb.process.wait()
+
+
+def open_device_list(app):
+    app.click(*DEVICE_LIST)
+    deadline = time.monotonic() + 20
+    while not app.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^menu$", check=False).split():
+        if time.monotonic() > deadline:
+            raise AssertionError("the device list's pop-up menu did not open")
+        time.sleep(0.1)
+
+
+class Ending:
+    def __init__(self, name, settings, end, status, after, said=(), copy=None,
+                 prepare=None, window_manager=False, as_other_user=False):
+        self.name, self.settings, self.end, self.status = name, settings, end, status
+        self.after, self.said, self.copy = after, said, copy
+        self.prepare, self.window_manager, self.as_other_user = prepare, window_manager, as_other_user
+
+
+def folder_is_a_file(home):
+    os.rmdir(os.path.dirname(home.settings_file))
+    with open(os.path.dirname(home.settings_file), "w") as f:
+        f.write("not a folder\n")
+
+
+def folder_read_only(home):
+    os.chmod(os.path.dirname(home.settings_file), 0o555)
+
+
+LOST = "Tamrin Mirovel: lost the connection to the display"
+NOT_SAVED = "Tamrin Mirovel: could not save the settings to {file}: "
+
+ENDINGS = [
+    Ending("X server killed", NEEDS_SAVING, kill_x_server, 1, SAVED, [LOST]),
+    Ending("X server killed, pop-up menu open, window manager running", NEEDS_SAVING,
+           lambda app: (open_device_list(app), kill_x_server(app)), 1, SAVED, [LOST], window_manager=True),
+    Ending("SIGHUP", NEEDS_SAVING, lambda app: app.signal(signal.SIGHUP), 0, SAVED),
+    Ending("SIGTERM", NEEDS_SAVING, lambda app: app.signal(signal.SIGTERM), 0, SAVED),
+    Ending("close button", NEEDS_SAVING, App.click_close_button, 0, SAVED),
+    # Permissions do not bind root, so as root the application runs as an unprivileged user.
+    Ending("folder that cannot be written", NEEDS_SAVING, lambda app: app.signal(signal.SIGTERM), 1, NEEDS_SAVING,
+           [NOT_SAVED + "cannot write in the folder {folder}: Permission denied"], prepare=folder_read_only, as_other_user=True),
+    Ending("a file where the folder should be", None, lambda app: app.signal(signal.SIGTERM), 1, None,
+           [NOT_SAVED + "{folder} is a file, not a folder"], prepare=folder_is_a_file),
+    Ending("unreadable file", UNREADABLE, lambda app: app.signal(signal.SIGTERM), 0, DEFAULTS, copy=UNREADABLE),
+    Ending("unreadable file, folder that cannot be written", UNREADABLE, lambda app: app.signal(signal.SIGTERM), 1, UNREADABLE,
+           [NOT_SAVED + "cannot write in the folder {folder}: Permission denied"], prepare=folder_read_only, as_other_user=True),
+]
+
+
+class EndingsTest(unittest.TestCase):
+    """Each way a run can end, each on an X server of its own, since one way is to lose it."""
+
+    def test_each_ending_leaves_the_file_a_copy_of_an_unreadable_one_a_word_and_a_status(self):
+        for ending in ENDINGS:
+            with self.subTest(ending.name):
+                user = other_user() if ending.as_other_user else None
+                if ending.as_other_user and user is None:
+                    self.skipTest("needs root, to run the application as another user")
+                self.run_to_the_end(ending, user)
+
+    def run_to_the_end(self, ending, user):
+        xvfb = Xvfb()
+        self.addCleanup(xvfb.stop)
+        if ending.window_manager:
+            manager = WindowManager.start(xvfb)
+            if manager is None:
+                self.skipTest("no window manager installed")
+            self.addCleanup(manager.stop)
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        folder = os.path.dirname(home.settings_file)
+        os.makedirs(folder)
+        if ending.settings is not None:
+            home.write_settings(ending.settings)
+        if ending.prepare:
+            ending.prepare(home)
+        if user:
+            home.give_to(user)
+        self.addCleanup(lambda: os.path.isdir(folder) and os.chmod(folder, 0o755))
+        app = App(xvfb, home.path, user=user)
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+
+        ending.end(app)
+
+        self.assertEqual(app.wait(), ending.status, app.stderr)
+        expected = ending.after.encode() if ending.after is not None else None
+        self.assertEqual(bytes_of(home.settings_file), expected)
+        copy = ending.copy.encode() if ending.copy is not None else None
+        self.assertEqual(bytes_of(os.path.join(folder, COPY)), copy)
+        said = [line.format(file=home.settings_file, folder=folder) for line in ending.said]
+        self.assertEqual(own_lines(app.stderr), said)
+        if os.path.isdir(folder):
+            left = sorted(name for name in [SETTINGS, COPY] if os.path.exists(os.path.join(folder, name)))
+            self.assertEqual(sorted(os.listdir(folder)), left, "a temporary file was left")
+        self.assertTrue(lock_is_free(home), "the instance lock outlived the process")
+
+
+class SaveFailureAlertTest(OnXvfb):
+    """Quitting from the window, the user is told why the settings were not saved."""
+
+    ALERT_TITLE = "Settings not saved"
+
+    def start_with_the_folder_in_the_way(self):
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        os.makedirs(os.path.dirname(home.settings_file))
+        folder_is_a_file(home)
+        app = App(self.xvfb, home.path)
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+        return app, home
+
+    def wait_for_alert(self, app):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            found = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", f"^{self.ALERT_TITLE}$", check=False).split()
+            if found:
+                return found[0]
+            if app.process.poll() is not None:
+                raise AssertionError(f"the application ended without a word to the user: {app.process.returncode}")
+            time.sleep(0.1)
+        raise AssertionError("no alert appeared")
+
+    def test_the_alert_names_the_problem_and_the_program_ends_when_it_is_dismissed(self):
+        ways_to_dismiss = {
+            "its button": lambda app, alert: self.click_quit_button(alert),
+            "SIGTERM while it is shown": lambda app, alert: app.signal(signal.SIGTERM),
+        }
+        for name, dismiss in ways_to_dismiss.items():
+            with self.subTest(name):
+                app, home = self.start_with_the_folder_in_the_way()
+
+                app.click_close_button()
+                alert = self.wait_for_alert(app)
+                time.sleep(0.5)  # let it paint
+                self.assertEqual(app.windows(), [], "the main window stayed")
+                self.assertIsNone(app.process.poll(), "ended before the user could read the alert")
+
+                dismiss(app, alert)
+
+                self.assertEqual(app.wait(), 1)
+                self.assertEqual(own_lines(app.stderr), [NOT_SAVED.format(file=home.settings_file)
+                                                        + f"{os.path.dirname(home.settings_file)} is a file, not a folder"])
+
+    def click_quit_button(self, alert):
+        # The one button sits centred near the bottom of the alert.
+        info = self.xvfb.run("xdotool", "getwindowgeometry", alert)
+        x, y = (int(v) for v in info.split("Position: ")[1].split()[0].split(","))
+        width, height = (int(v) for v in info.split("Geometry: ")[1].split()[0].split("x"))
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height - 25), "click", "1")
 
 
 if __name__ == "__main__":

@@ -1,13 +1,18 @@
 // Arbitrary bytes as the user settings file: the store opens it as the
-// application does, the panel is built from it and destroyed (so the values go
-// back into the file), and the written file must give the panel the same four
-// values again. Any other outcome aborts, and libFuzzer keeps the input.
+// application does, the panel is built from it and destroyed, and the store is
+// saved as at the end of a run (so the values go back into the file, a copy of
+// an unreadable one kept beside it). The save must succeed, a copy must hold the
+// input, and the written file must give the panel the same four values again,
+// without being taken for unreadable itself. Any other outcome aborts, and
+// libFuzzer keeps the input.
 
 #include "midi/tests/RecordingMidiPorts.h"
 #include "panel/ConfigPanel.h"
+#include "settings/SettingsFileGuard.h"
+#include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
+#include "settings/tests/fuzz/FuzzingHome.h"
 #include "testing/PanelHarness.h"
-#include "testing/TemporaryHome.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +31,9 @@ struct HeldValues
 };
 
 /** One run of the application as far as the settings go: open the store,
-        build the panel, then delete the panel and the store in the application's order.
-    */
+    build the panel, then delete the panel, save and delete the store in the
+    application's order.
+*/
 HeldValues runApplicationOnce()
 {
     RecordingMidiPorts noPorts;
@@ -37,9 +43,17 @@ HeldValues runApplicationOnce()
         juce::ApplicationProperties store;
         store.setStorageParameters (makeStoreOptions());
 
-        ConfigPanel panel (store, noPorts);
-        ConfigPanelProbe probe (panel);
-        held = { probe.volumeMix(), probe.volumeChannel1(), probe.volumeChannel2(), probe.stereoMode() };
+        {
+            ConfigPanel panel (store, noPorts);
+            ConfigPanelProbe probe (panel);
+            held = { probe.volumeMix(), probe.volumeChannel1(), probe.volumeChannel2(), probe.stereoMode() };
+        }
+
+        if (auto saved = saveUserSettings (store); saved.failed())
+        {
+            std::fprintf (stderr, "The save at quit failed: %s\n", saved.getErrorMessage().toRawUTF8());
+            std::abort();
+        }
     }
 
     // Nothing of the panel may be left waiting in the message queue from one input to the next.
@@ -53,6 +67,23 @@ void print (const char* what, const HeldValues& v)
 }
 
 TemporaryHome* home = nullptr;
+
+juce::StringArray filesBesideTheSettings()
+{
+    juce::StringArray names;
+
+    for (auto& f : home->getSettingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+        if (f != home->getSettingsFile())
+            names.add (f.getFileName());
+
+    return names;
+}
+
+void failWith (const char* what, const juce::StringArray& names)
+{
+    std::fprintf (stderr, "%s: %s\n", what, names.joinIntoString (", ").toRawUTF8());
+    std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
@@ -60,29 +91,37 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The panel is built without any display, as in the in-process tests.
-    setenv ("DISPLAY", ":-1", 1);
-
-    // Neither is ever deleted: libFuzzer ends the process with exit(), and the
-    // framework's shutdown would then run after its own statics were destroyed.
-    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
-    home = new TemporaryHome();
-    std::atexit ([]
-                 { home->getFolder().deleteRecursively(); });
+    home = &startFuzzing();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto file = home->getSettingsFile();
-    file.getParentDirectory().createDirectory();
+    auto folder = file.getParentDirectory();
 
-    // Written afresh each time, and an empty input is an empty file, not a missing one.
-    if (! file.deleteFile() || file.create().failed() || ! file.appendData (data, size))
+    // Written afresh each time into an empty folder, and an empty input is an
+    // empty file, not a missing one.
+    if (! folder.deleteRecursively() || folder.createDirectory().failed() || file.create().failed() || ! file.appendData (data, size))
         std::abort();
 
     auto first = runApplicationOnce();
+
+    // At most the copy of an unreadable file is left beside it, and it holds the input.
+    if (auto beside = filesBesideTheSettings(); ! beside.isEmpty())
+    {
+        juce::MemoryBlock kept;
+
+        if (beside != juce::StringArray ("VantrelTamrin.settings.unreadable") || ! folder.getChildFile (beside[0]).loadFileAsData (kept) || kept != juce::MemoryBlock (data, size))
+            failWith ("Left beside the settings file, or not a copy of it", beside);
+
+        folder.getChildFile (beside[0]).deleteFile();
+    }
+
+    // What the store wrote, it reads: a later quit would not keep it as unreadable.
+    if (! canBeReadByTheStore (file, makeStoreOptions()))
+        failWith ("The file the store wrote counts as unreadable", { file.getFileName() });
+
     auto second = runApplicationOnce();
 
     if (! (second == first))
