@@ -77,8 +77,10 @@ class SettingsAtQuitTest(OnXvfb):
 
 
 def own_lines(stderr):
-    """What the application itself said on stderr (libraries have their own say there)."""
-    return [line for line in stderr.splitlines() if line.startswith("Tamrin Mirovel:")]
+    """What the application said on stderr about how its run ended: not the
+    libraries' say, nor the line about a machine without MIDI."""
+    return [line for line in stderr.splitlines()
+            if line.startswith("Tamrin Mirovel:") and not line.startswith("Tamrin Mirovel: no MIDI ports:")]
 
 
 def bytes_of(path):
