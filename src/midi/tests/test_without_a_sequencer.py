@@ -32,7 +32,8 @@ class WithoutASequencerTest(OnXvfb):
         app.click_close_button()
 
         self.assertEqual(app.wait(), 0, app.stderr)
-        lines = app.stderr.splitlines()
+        # The program's own lines; a debug build of the framework has its say too.
+        lines = [line for line in app.stderr.splitlines() if line.startswith("Tamrin Mirovel:")]
         self.assertEqual(len(lines), 1, app.stderr)
         self.assertTrue(lines[0].startswith(LINE), lines[0])
         self.assertNotIn("ALSA lib", app.stderr)

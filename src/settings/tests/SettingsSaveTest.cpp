@@ -71,11 +71,13 @@ TEST_F (SettingsSaveTest, AFileTheStoreReadsIsReplacedWithoutACopy)
         juce::MemoryBlock bytes;
     };
 
+    // "PROP", the number of entries, then each name and value as text ending in a zero.
+    const char binaryFormat[] = "PROP\x02\0\0\0VolumeMix\0"
+                                "4\0Owner\0me\0";
+
     const Case cases[] = {
         { "XML missing a key", bytesOf (readableNeedingSave) },
-        { "the framework's binary format", bytesOf (std::string ("PROP\x02\0\0\0VolumeMix\0"
-                                                                 "4\0Owner\0me\0",
-                                                                 31)) },
+        { "the framework's binary format", bytesOf (std::string (binaryFormat, sizeof (binaryFormat) - 1)) },
         { "UTF-16", utf16Of (readableNeedingSave) },
         { "empty: nothing to keep", {} },
     };
