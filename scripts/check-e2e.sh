@@ -5,7 +5,7 @@
 # Where /dev/snd/seq is usable (a Linux desktop) the suite runs right here;
 # elsewhere (CI, machines without sound) it runs in a throw-away QEMU guest
 # that has one (scripts/run-in-guest).
-# Usage: scripts/check-e2e.sh [APP]      (or TAMRIN_APP=APP)
+# Usage: scripts/check-e2e.sh [APP]      (or TAMRIN_APP=APP; TAMRIN_E2E_UNTIMED=1, below)
 #   tamrinctl is taken from beside the application's build (or TAMRINCTL).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,11 @@ esac
 ctl=$(realpath "$ctl")
 
 # The application's suite and tamrinctl's, which shares its cases and its peer.
-suite=(/usr/bin/python3 -m unittest --verbose src/*/tests/e2e/test_*.py)
+# TAMRIN_E2E_UNTIMED=1 leaves out the test that holds clicks to a time limit,
+# which says nothing of a build slowed down on purpose (the sanitizers').
+tests=(src/*/tests/e2e/test_*.py)
+[ "${TAMRIN_E2E_UNTIMED:-0}" = 1 ] && tests=("${tests[@]/*test_click_latency.py/}")
+suite=(/usr/bin/python3 -m unittest --verbose ${tests[@]})
 pythonpath=$PWD/src/testing:$PWD/src/app/tests/e2e
 
 if [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; then

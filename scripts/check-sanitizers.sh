@@ -29,7 +29,9 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/suppressions/lsan.supp:print_suppr
 export GUEST_RW_DIR=$reports GUEST_ENV_ASAN_OPTIONS=$ASAN_OPTIONS GUEST_ENV_UBSAN_OPTIONS=$UBSAN_OPTIONS GUEST_ENV_LSAN_OPTIONS=$LSAN_OPTIONS
 
 e2e=0
-scripts/check-e2e.sh build-asan/TamrinMirovel_artefacts/Debug/tamrin-mirovel || e2e=$?
+# Everything but the click latency test, whose limit a sanitized build in an
+# emulated guest does not speak to; the release build meets it in the test command.
+TAMRIN_E2E_UNTIMED=1 scripts/check-e2e.sh build-asan/TamrinMirovel_artefacts/Debug/tamrin-mirovel || e2e=$?
 
 if compgen -G "$reports/report.*" >/dev/null; then
     for report in "$reports"/report.*; do
