@@ -2,6 +2,7 @@
 sequencer: the peer's port vanishes (the amplifier switched off or unplugged)
 and comes back (switched on, plugged in), beside other ports, with no click."""
 
+import sys
 import time
 import unittest
 
@@ -52,7 +53,7 @@ class FollowingTheAmplifierTest(EndToEndTest):
 
         self.peer.stop()
         took = self.wait_for_routing_widgets(app, shown=False)
-        print(f"\n  switched off: controls hidden after {took:.2f} s", end=" ")
+        print(f"\n  switched off: controls hidden after {took:.2f} s", file=sys.stderr)
 
         # Nothing is sent while no amplifier is there: another port hears nothing.
         other = self.another_peer("Sim Synth")
@@ -64,7 +65,7 @@ class FollowingTheAmplifierTest(EndToEndTest):
         self.start_peer()
         with self.expect_sent(SPLIT_SET):
             pass
-        print(f"switched on: set received after {time.monotonic() - started:.2f} s", end=" ")
+        print(f"  switched on: set received after {time.monotonic() - started:.2f} s", file=sys.stderr)
         self.wait_for_routing_widgets(app, shown=True)
         self.assert_nothing_more()
         self.assertEqual(other.lines(), [])
