@@ -132,7 +132,7 @@ void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
     saveFailure = std::make_unique<juce::AlertWindow> (
         "Settings not saved",
         "The routing mode and the sensitivity levels of this session could not be saved to\n\n" + file + "\n\n" + reason.substring (0, 1).toUpperCase() + reason.substring (1) + ".",
-        juce::MessageBoxIconType::WarningIcon);
+        juce::MessageBoxIconType::NoIcon);
 
     saveFailure->addButton ("Quit", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     saveFailure->enterModalState (true, juce::ModalCallbackFunction::create ([] (int)
