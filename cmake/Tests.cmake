@@ -19,6 +19,6 @@ foreach (script IN LISTS TAMRIN_PROCESS_TESTS)
     get_filename_component (name "${script}" NAME_WE)
     add_test (NAME "process.${name}" COMMAND /usr/bin/python3 "${script}" -v)
     set_tests_properties ("process.${name}" PROPERTIES
-        ENVIRONMENT "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/src/testing"
+        ENVIRONMENT "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;TAMRINCTL=$<TARGET_FILE:tamrinctl>;PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/src/testing"
         TIMEOUT 600)
 endforeach()

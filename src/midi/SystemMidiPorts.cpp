@@ -5,8 +5,9 @@
 
 #include <alsa/asoundlib.h>
 
-#include <iostream>
 #endif
+
+#include <iostream>
 
 namespace
 {
@@ -60,7 +61,8 @@ public:
 
         if (auto error = announcements->getError(); error.isNotEmpty())
         {
-            std::cerr << name << ": no MIDI ports: " << error << std::endl;
+            // Said once the ports are first asked for: a program that never lists them has nothing to say.
+            unavailable = name + ": no MIDI ports: " + error;
             announcements.reset();
         }
 #endif
@@ -89,6 +91,9 @@ public:
 protected:
     juce::Array<juce::MidiDeviceInfo> readOutputs() override
     {
+        if (unavailable.isNotEmpty())
+            std::cerr << std::exchange (unavailable, {}) << std::endl;
+
         auto ports = juce::MidiOutput::getAvailableDevices();
 
 #if JUCE_LINUX
@@ -108,6 +113,8 @@ private:
     {
         return identifier.upToFirstOccurrenceOf (separator, false, false);
     }
+
+    juce::String unavailable; // why there are no ports, until it has been said
 
 #if JUCE_LINUX
     std::unique_ptr<AlsaAnnouncements> announcements;

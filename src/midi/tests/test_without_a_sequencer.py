@@ -1,8 +1,10 @@
 """Without an ALSA sequencer (the kernel module not loaded) the application
 starts and works as it does with no ports, and says why in one line on
-stderr instead of the library's own reports."""
+stderr instead of the library's own reports; so does tamrinctl, and only
+when it looks for ports."""
 
 import os
+import subprocess
 import tempfile
 import unittest
 
@@ -13,13 +15,18 @@ LINE = "Tamrin Mirovel: no MIDI ports: the ALSA sequencer cannot be opened ("
 
 
 class WithoutASequencerTest(OnXvfb):
-    def test_one_clear_line_on_stderr_and_the_panel_as_with_no_ports(self):
+    def without_a_sequencer(self):
+        """The environment of a program that is to find no sequencer."""
         env = {}
         if os.path.exists("/dev/snd/seq"):
             # A desktop has a sequencer: the library then finds no configuration for it.
             empty = tempfile.NamedTemporaryFile(prefix="tamrin-alsa-", suffix=".conf")
             self.addCleanup(empty.close)
             env["ALSA_CONFIG_PATH"] = empty.name
+        return env
+
+    def test_one_clear_line_on_stderr_and_the_panel_as_with_no_ports(self):
+        env = self.without_a_sequencer()
         home = TemporaryHome()
         self.addCleanup(home.remove)
         app = App(self.xvfb, home.path, env=env)
@@ -39,6 +46,29 @@ class WithoutASequencerTest(OnXvfb):
         self.assertNotIn("ALSA lib", app.stderr)
         for name, colour in colours.items():
             self.assertEqual(colour, panel.BACKGROUND, f"{name} is shown without any port")
+
+    def test_tamrinctl_says_it_once_where_it_looks_for_ports_and_nowhere_else(self):
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        env = dict(os.environ, HOME=home.path, **self.without_a_sequencer())
+        env.pop("XDG_RUNTIME_DIR", None)
+        cases = [  # arguments, exit status, whether ports are looked for
+            (["--help"], 0, False),
+            (["split", "3", "11"], 2, False),
+            (["--dry-run", "split", "3", "5"], 0, False),
+            (["ports"], 0, True),
+            (["apply"], 3, True),
+        ]
+        for arguments, status, looks in cases:
+            with self.subTest(arguments=arguments):
+                run = subprocess.run([os.environ["TAMRINCTL"], *arguments], env=env,
+                                     capture_output=True, text=True, timeout=60)
+                self.assertEqual(run.returncode, status, run.stderr)
+                said = [line for line in run.stderr.splitlines() if "no MIDI ports" in line]
+                self.assertEqual(len(said), 1 if looks else 0, run.stderr)
+                for line in said:
+                    self.assertTrue(line.startswith("tamrinctl: no MIDI ports: the ALSA sequencer cannot be opened ("), line)
+                self.assertNotIn("ALSA lib", run.stderr)
 
 
 if __name__ == "__main__":
