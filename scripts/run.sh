@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds the application and starts it. On a desktop it opens on $DISPLAY;
+# Builds the application (and tamrinctl beside it) and starts it. On a desktop it opens on $DISPLAY;
 # where there is no display it runs on a private Xvfb, writes a screenshot,
 # says where, and quits.
 set -euo pipefail
@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target TamrinMirovel
+cmake --build --preset default --target TamrinMirovel tamrinctl
 
 app=$(find build/TamrinMirovel_artefacts -type f -name tamrin-mirovel -perm -u+x | head -n 1)
 
