@@ -29,7 +29,9 @@ void MidiPorts::removeListener (Listener* listener)
 void MidiPorts::portsChanged()
 {
     // A device brings its ports one at a time; the first change opens a window
-    // in which the rest arrive, so that the listeners hear of them once.
+    // in which the rest arrive, so that the listeners hear of them once. The
+    // timer fires once per burst and only after the system reported a change:
+    // nothing runs while the ports stay as they are.
     if (! isTimerRunning())
         startTimer (settleMilliseconds);
 }

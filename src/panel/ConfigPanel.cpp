@@ -213,22 +213,24 @@ void ConfigPanel::resized()
 void ConfigPanel::refreshDevicelist()
 {
     auto ports = midiPorts.getOutputs();
-    auto numPorts = ports.size();
 
     pMidiOutput = nullptr;
-    listedPorts = ports;
 
     // Both the clearing and the selection notify asynchronously, so the one
     // comboBoxChanged that follows sees the final selection.
-    cbDeviceSelect->clear (juce::sendNotificationAsync);
+    showPorts (ports, juce::sendNotificationAsync);
 
-    for (int i = 0; i < numPorts; ++i)
-        cbDeviceSelect->addItem (ports[i].name, i + 1);
-
-    auto match = findAmplifierPort (ports, szDeviceNameFragment);
-
-    if (match >= 0)
+    if (auto match = findAmplifierPort (ports, szDeviceNameFragment); match >= 0)
         cbDeviceSelect->setSelectedId (match + 1, juce::sendNotificationAsync);
+}
+
+void ConfigPanel::showPorts (const juce::Array<juce::MidiDeviceInfo>& ports, juce::NotificationType clearing)
+{
+    listedPorts = ports;
+    cbDeviceSelect->clear (clearing);
+
+    for (int i = 0; i < ports.size(); ++i)
+        cbDeviceSelect->addItem (ports[i].name, i + 1);
 }
 
 void ConfigPanel::midiPortsChanged()
@@ -249,11 +251,7 @@ void ConfigPanel::midiPortsChanged()
     if (selectedNow < 0)
         pMidiOutput = nullptr;
 
-    listedPorts = ports;
-    cbDeviceSelect->clear (juce::dontSendNotification);
-
-    for (int i = 0; i < ports.size(); ++i)
-        cbDeviceSelect->addItem (ports[i].name, i + 1);
+    showPorts (ports, juce::dontSendNotification);
 
     auto match = findAmplifierPort (ports, szDeviceNameFragment);
 

@@ -48,6 +48,9 @@ public:
     static const int vantrelLogo_pngSize;
 
 private:
+    /** Fills the device list with these ports, nothing selected. */
+    void showPorts (const juce::Array<juce::MidiDeviceInfo>& ports, juce::NotificationType clearing);
+
     /** Sends the mode's parameter, then the levels of that mode. */
     void sendFullSet (const Routing& routing);
 
