@@ -12,10 +12,6 @@
 #include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
 
-#ifndef TAMRIN_VERSION
-#define TAMRIN_VERSION "1.2"
-#endif
-
 namespace
 {
 // Prints what would be sent, one message a line, as a MIDI monitor shows it.
