@@ -1,6 +1,8 @@
 """The application as a user meets it: a process on a private Xvfb, with a
 temporary HOME, found and driven through the X server."""
 
+import atexit
+import functools
 import os
 import pwd
 import re
@@ -17,6 +19,19 @@ SCREEN = (1280, 800)
 
 def app_binary():
     return os.environ["TAMRIN_APP"]
+
+
+@functools.lru_cache(maxsize=None)
+def app_binary_for_anyone():
+    """A copy of the application that any user can run: the build may lie in a
+    folder only its owner can enter (a clone in a directory from mktemp -d)."""
+    folder = tempfile.mkdtemp(prefix="tamrin-app-")
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    os.chmod(folder, 0o755)
+    copy = os.path.join(folder, os.path.basename(app_binary()))
+    shutil.copy2(app_binary(), copy)
+    os.chmod(copy, 0o755)
+    return copy
 
 
 class Xvfb:
@@ -103,7 +118,8 @@ class App:
         environment.pop("XDG_RUNTIME_DIR", None)
         environment.update(env or {})
         identity = dict(user=user[0], group=user[1], extra_groups=[]) if user else {}
-        self.process = subprocess.Popen([app_binary(), *args], env=environment,
+        binary = app_binary_for_anyone() if user else app_binary()
+        self.process = subprocess.Popen([binary, *args], env=environment,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **identity)
         self.window = None
 
