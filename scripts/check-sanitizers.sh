@@ -12,11 +12,18 @@ cd "$(dirname "$0")/.."
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 
-# Every process writes its reports here; the test preset adds this to its options.
-reports=$PWD/build-asan/sanitizer-reports
-rm -rf "$reports"
-mkdir -p "$reports"
+# Every process writes its reports here, and reads the leak suppressions from
+# here; the test preset adds both to its options. The process tests also start
+# the application as another user, and a clone may lie in a folder only its
+# owner can enter: so a folder of its own that every user can reach.
+reports=$(mktemp -d "${TMPDIR:-/tmp}/tamrin-sanitizers.XXXXXX")
+trap 'rm -rf "$reports"' EXIT
+chmod 1777 "$reports"
+install -m 644 scripts/suppressions/lsan.supp "$reports/lsan.supp"
 export TAMRIN_SANITIZER_LOG=log_path=$reports/report
+export TAMRIN_LSAN_SUPPRESSIONS=$reports/lsan.supp
+kept=$PWD/build-asan/sanitizer-reports
+rm -rf "$kept"
 
 status=0
 ctest --preset asan || status=$?
@@ -25,7 +32,7 @@ ctest --preset asan || status=$?
 # preset, here and in the guest, whose reports folder is this one.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1:exitcode=86:$TAMRIN_SANITIZER_LOG
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:$TAMRIN_SANITIZER_LOG
-export LSAN_OPTIONS=suppressions=$PWD/scripts/suppressions/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$TAMRIN_LSAN_SUPPRESSIONS:print_suppressions=0
 export GUEST_RW_DIR=$reports GUEST_ENV_ASAN_OPTIONS=$ASAN_OPTIONS GUEST_ENV_UBSAN_OPTIONS=$UBSAN_OPTIONS GUEST_ENV_LSAN_OPTIONS=$LSAN_OPTIONS
 
 e2e=0
@@ -34,7 +41,10 @@ e2e=0
 TAMRIN_E2E_UNTIMED=1 scripts/check-e2e.sh build-asan/TamrinMirovel_artefacts/Debug/tamrin-mirovel || e2e=$?
 
 if compgen -G "$reports/report.*" >/dev/null; then
-    for report in "$reports"/report.*; do
+    mkdir -p "$kept"
+    cp "$reports"/report.* "$kept"/
+
+    for report in "$kept"/report.*; do
         echo "=== $report" >&2
         cat "$report" >&2
     done
