@@ -72,55 +72,8 @@ appstreamcli validate-tree --no-net --explain "$stage" || fail "appstreamcli rej
 
 # What the files name must exist, and the package must hold exactly what the
 # installation holds.
-/usr/bin/python3 - "$stage" "$deb" "$app_id" <<'EOF' || fail "the installed files do not agree"
-import configparser, os, struct, subprocess, sys
-import xml.etree.ElementTree as ET
-
-stage, deb, app_id = sys.argv[1:]
-problems = []
-
-entry = configparser.ConfigParser(interpolation=None)
-entry.optionxform = str
-entry.read(f"{stage}/usr/share/applications/{app_id}.desktop")
-entry = entry["Desktop Entry"]
-component = ET.parse(f"{stage}/usr/share/metainfo/{app_id}.metainfo.xml").getroot()
-version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True, text=True, check=True).stdout.strip()
-
-command = entry["Exec"]
-if not os.access(f"{stage}/usr/bin/{command}", os.X_OK):
-    problems.append(f"Exec={command} is not an installed program")
-if component.findtext("id") != app_id:
-    problems.append(f"the component id is {component.findtext('id')}")
-if component.findtext("launchable[@type='desktop-id']") != f"{app_id}.desktop":
-    problems.append("the launchable is not the installed desktop entry")
-if component.findtext("provides/binary") != command:
-    problems.append("the provided binary is not the desktop entry's command")
-if component.find("releases/release").get("version") != version:
-    problems.append(f"the newest release in the metainfo is not the package version {version}")
-
-sizes = []
-for size in sorted(os.listdir(f"{stage}/usr/share/icons/hicolor")):
-    png = f"{stage}/usr/share/icons/hicolor/{size}/apps/{entry['Icon']}.png"
-    if os.path.exists(png):
-        with open(png, "rb") as f:
-            width, height = struct.unpack(">II", f.read(24)[16:24])
-        if f"{width}x{height}" != size:
-            problems.append(f"{png} is {width}x{height}")
-        sizes.append(size)
-for size in ("16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512"):
-    if size not in sizes:
-        problems.append(f"no {size} icon named {entry['Icon']}")
-
-staged = {"/" + os.path.relpath(os.path.join(d, f), stage) for d, _, files in os.walk(stage) for f in files}
-listing = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True, check=True).stdout
-packaged = {line.split(None, 5)[5][1:] for line in listing.splitlines() if not line.startswith("d")}
-for path in sorted(staged ^ packaged):
-    problems.append(f"{path} is {'only installed' if path in staged else 'only packaged'}")
-
-for p in problems:
-    print("check-package:", p, file=sys.stderr)
-sys.exit(1 if problems else 0)
-EOF
+PYTHONPATH=$source_dir/src/testing PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -m packagecheck.installedfiles "$stage" "$deb" "$app_id" || fail "the installed files do not agree"
 
 #-------------------------------------------------------------------------------
 say "checking the control fields"
@@ -178,46 +131,8 @@ grep -qx "ExecStart=/usr/bin/tamrinctl watch" "$unit" || fail "$unit does not st
 say "starting the installed program under Xvfb with a temporary HOME"
 screenshot=$source_dir/$build/installed-app.png
 TAMRIN_APP=/usr/bin/tamrin-mirovel PYTHONPATH=$source_dir/src/testing PYTHONDONTWRITEBYTECODE=1 \
-/usr/bin/python3 - "$stage/usr/share/applications/$app_id.desktop" "$screenshot" <<'EOF' || fail "the installed program did not start and show its window as the desktop entry expects"
-import configparser, signal, sys
-from PIL import Image
-from appprocess import App, TemporaryHome, Xvfb
-
-desktop, screenshot = sys.argv[1:]
-entry = configparser.ConfigParser(interpolation=None)
-entry.optionxform = str
-entry.read(desktop)
-wm_class = entry["Desktop Entry"]["StartupWMClass"]
-
-xvfb, home = Xvfb(), TemporaryHome()
-app = None
-try:
-    app = App(xvfb, home.path)
-    app.wait_for_window()
-    _, _, width, height = app.geometry()
-    classes = xvfb.run("xprop", "-id", app.window, "WM_CLASS").split("=", 1)[1]
-    app.screenshot(screenshot)
-    colours = Image.open(screenshot).convert("RGB").getcolors(1 << 24)
-    print(f"check-package: window {width}x{height}, WM_CLASS {classes.strip()}, {len(colours)} colours, {screenshot}")
-    readme = Image.open("docs/screenshot.png").convert("RGB")
-    shown = Image.open(screenshot).convert("RGB")
-    if readme.size == shown.size:
-        differing = sum(1 for a, b in zip(readme.getdata(), shown.getdata()) if a != b)
-        print(f"check-package: {differing} pixels differ from the README's docs/screenshot.png")
-    if f'"{wm_class}", "{wm_class}"' not in classes:
-        raise AssertionError(f"the window's WM_CLASS is {classes.strip()}, the desktop entry expects {wm_class}")
-    if len(colours) < 16:
-        raise AssertionError("the window shows no painted panel")
-    app.signal(signal.SIGTERM)
-    code = app.wait()
-    if code != 0:
-        raise AssertionError(f"the program ended with {code} on SIGTERM: {app.stderr}")
-finally:
-    if app:
-        app.kill()
-    xvfb.stop()
-    home.remove()
-EOF
+    /usr/bin/python3 -m packagecheck.installedapp "$stage/usr/share/applications/$app_id.desktop" "$screenshot" docs/screenshot.png ||
+    fail "the installed program did not start and show its window as the desktop entry expects"
 
 #-------------------------------------------------------------------------------
 say "purging the package"

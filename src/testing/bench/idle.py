@@ -1,25 +1,22 @@
-#!/usr/bin/python3
-"""Idle cost of the application with its window open and the amplifier
+"""The application's idle cost against another build's.
+
+Idle cost of the application with its window open and the amplifier
 connected: CPU time and wake-ups (context switches of all its threads) per
 second over a quiet while, for each build given, in alternating rounds on one
 X server and one ALSA sequencer.
 
-Usage: idle.py [--seconds N] [--rounds N] NAME=APP [NAME=APP ...]
-Needs /dev/snd/seq (scripts/bench-idle.sh runs it in a guest where there is none)."""
+Usage: python3 -m bench.idle [--seconds N] [--rounds N] NAME=APP [NAME=APP ...]
+with src/testing and src/app/tests/e2e on PYTHONPATH; needs /dev/snd/seq
+(scripts/bench-idle.sh runs it so, in a guest where there is none)."""
 
 import argparse
 import glob
 import os
 import statistics
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "testing"))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "app", "tests", "e2e"))
-
-import appprocess  # noqa: E402
-from appprocess import App, TemporaryHome, Xvfb  # noqa: E402
-from peerprocess import Peer  # noqa: E402
+from appprocess import App, TemporaryHome, Xvfb
+from peerprocess import Peer
 
 CONNECTED = 6  # the Stereo Mix set a newly opened port receives
 TICKS = os.sysconf("SC_CLK_TCK")
