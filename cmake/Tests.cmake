@@ -10,6 +10,24 @@ file (GLOB TAMRIN_TEST_SOURCES CONFIGURE_DEPENDS
 add_executable (tamrin_tests src/testing/TestMain.cpp ${TAMRIN_TEST_SOURCES})
 target_link_libraries (tamrin_tests PRIVATE tamrin_core tamrin_ctl GTest::gtest)
 
+# Every test file includes the framework's GUI headers and the test framework's,
+# which take most of its compile time: they are parsed once, for all of them.
+# Only what every test may use anyway: the modules the tests link, and the
+# standard library.
+target_precompile_headers (tamrin_tests
+    PRIVATE
+        <juce_gui_basics/juce_gui_basics.h>
+        <juce_audio_devices/juce_audio_devices.h>
+        <juce_data_structures/juce_data_structures.h>
+        <gtest/gtest.h>
+        <algorithm>
+        <functional>
+        <map>
+        <memory>
+        <optional>
+        <string>
+        <vector>)
+
 gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST)
 
 # The application as a process: under Xvfb, with a temporary HOME.
