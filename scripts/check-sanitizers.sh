@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the whole test suite, the framework included, with AddressSanitizer and
-# UndefinedBehaviorSanitizer (preset asan) and runs it: the in-process tests, the
-# process tests, which start the sanitized application on Xvfb, and then the
+# UndefinedBehaviorSanitizer (preset asan) and runs it: the in-process tests and
+# the process tests, which start the sanitized application on Xvfb, beside the
 # end-to-end suite with the sanitized application on a real ALSA sequencer (in
 # a QEMU guest where this machine has none). Any report fails the run, even one
 # from an application whose test did not look at its exit status.
@@ -25,8 +25,11 @@ export TAMRIN_LSAN_SUPPRESSIONS=$reports/lsan.supp
 kept=$PWD/build-asan/sanitizer-reports
 rm -rf "$kept"
 
-status=0
-ctest --preset asan || status=$?
+# The in-process and process tests run beside the end-to-end suite, which
+# keeps one core busy in its guest; their lines are marked as theirs.
+ctest --preset asan > >(sed -u 's/^/[tests] /') 2>&1 &
+tests=$!
+trap 'kill $tests 2>/dev/null; rm -rf "$reports"' EXIT
 
 # The end-to-end suite starts the application itself: the options of the test
 # preset, here and in the guest, whose reports folder is this one.
@@ -40,6 +43,10 @@ e2e=0
 # emulated guest does not speak to; the release build meets it in the test command.
 TAMRIN_E2E_UNTIMED=1 scripts/check-e2e.sh build-asan/TamrinMirovel_artefacts/Debug/tamrin-mirovel || e2e=$?
 
+status=0
+wait "$tests" || status=$?
+tests=
+
 if compgen -G "$reports/report.*" >/dev/null; then
     mkdir -p "$kept"
     cp "$reports"/report.* "$kept"/
@@ -48,7 +55,7 @@ if compgen -G "$reports/report.*" >/dev/null; then
         echo "=== $report" >&2
         cat "$report" >&2
     done
-    echo "check-sanitizers: FAILED: $(ls "$reports" | wc -l) sanitizer report(s), above" >&2
+    echo "check-sanitizers: FAILED: $(ls "$reports"/report.* | wc -l) sanitizer report(s), above" >&2
     exit 1
 fi
 

@@ -1,16 +1,28 @@
 #!/bin/bash
-# Runs the application, debug build, under Valgrind memcheck on a private Xvfb
-# with a temporary HOME: start, a few clicks, an orderly quit by SIGTERM.
+# Runs the application under Valgrind memcheck on a private Xvfb with a
+# temporary HOME: start, a few clicks, an orderly quit by SIGTERM. Takes the
+# plain build of the test command (preset default, whose framework counts its
+# objects: its leak detector is on there), or the build folder given, which
+# must have the leak detector too (a debug build, or TAMRIN_LEAK_DETECTOR).
 # Fails on any invalid read or write, on memory definitely lost outside the
 # system libraries named in scripts/suppressions/valgrind.supp, and on the
 # framework's leak detector reporting anything.
-# Usage: scripts/check-valgrind.sh
+# Usage: scripts/check-valgrind.sh [BUILD_DIR]   (default build, preset default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --preset debug >/dev/null
-cmake --build --preset debug --target TamrinMirovel
-app=$PWD/build-debug/TamrinMirovel_artefacts/Debug/tamrin-mirovel
+build=${1:-build}
+if [ $# = 0 ]; then
+    cmake --preset default >/dev/null
+fi
+cmake --build "$build" --target TamrinMirovel
+cache=$build/CMakeCache.txt
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$cache")
+if [ "$type" != Debug ] && ! grep -qx 'TAMRIN_LEAK_DETECTOR:BOOL=ON' "$cache"; then
+    echo "check-valgrind: the framework's leak detector is off in $build (a $type build without TAMRIN_LEAK_DETECTOR)" >&2
+    exit 1
+fi
+app=$PWD/$build/TamrinMirovel_artefacts/$type/tamrin-mirovel
 
 work=$(mktemp -d)
 cleanup() {
@@ -73,9 +85,13 @@ if [ "$status" != 0 ]; then
     sed -n '/^==[0-9]*== Command:/,$p' "$work/valgrind.log" | head -600 >&2
     failed=1
 fi
-if grep -q "Leaked objects detected" "$work/stderr"; then
+# A debug build names what leaked; a release build with the leak detector
+# reports it as a logged assertion of the detector's (too many objects left at
+# exit, or more deleted than made): the debug preset then names the class.
+if grep -q "Leaked objects detected\|Dangling pointer deletion\|JUCE Assertion failure in juce_LeakedObjectDetector" "$work/stderr"; then
     echo "check-valgrind: FAILED: the framework's leak detector reported:" >&2
-    grep -A3 "Leaked objects" "$work/stderr" >&2
+    grep -A3 "Leaked objects\|Dangling pointer\|juce_LeakedObjectDetector" "$work/stderr" >&2
+    [ "$type" = Debug ] || echo "check-valgrind: a debug build names the class: cmake --preset debug && scripts/check-valgrind.sh build-debug" >&2
     failed=1
 fi
 if ! grep -q "ERROR SUMMARY: 0 errors" "$work/valgrind.log"; then
