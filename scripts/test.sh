@@ -1,33 +1,105 @@
 #!/bin/bash
 # Builds everything and runs every test. Usage: scripts/test.sh
+#
+# Two build trees, the framework compiled once in each: build (preset default,
+# gcc, a release build whose framework counts its objects) for the tests, the
+# end-to-end suite, the package and Valgrind; build-asan (preset asan, clang)
+# for the sanitizers and the fuzzers. Stages that need no more than what is
+# built run side by side: the end-to-end suites each keep one core busy in a
+# guest and hold no limit that a busy host would break, so the other tree's
+# build, at the lowest priority, and the shorter checks run beside them.
+# At the end, a table of each stage's wall time, and the load when it ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh --tests
+timings=$(mktemp)
+started=$(date +%s)
+background=()
+failed=0
 
-cmake --preset default
-cmake --build --preset default
-ctest --preset default
+# stage NAME COMMAND...: runs the command and notes its wall time, the CPU
+# time of all it ran (clock ticks of the processes it waited for) and its result.
+stage() {
+    local name=$1 start ticks status=0
+    shift
+    start=$(date +%s)
+    ticks=$(awk '{ print $16 + $17 }' /proc/$$/stat)
+    "$@" || status=$?
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$(date +%s)" \
+        "$(( $(awk '{ print $16 + $17 }' /proc/$$/stat) - ticks ))" "$(cut -d' ' -f1 /proc/loadavg)" "$status" >> "$timings"
+    return "$status"
+}
 
-# Further suites, one script each.
-scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel   # as a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none (~4 min)
-scripts/check-package.sh build   # the .deb of this build: lintian, validate, install with apt, start, purge (~1 min)
+# beside NAME COMMAND...: the same, as a stage beside what follows, in a
+# process group of its own (stopping it stops its compilers and its guest);
+# its lines carry its name. Sets $beside to what finish takes.
+beside() {
+    local name=$1
+    timings=$timings setsid --wait bash -c "$(declare -f stage); stage \"\$@\"" "$name" "$@" \
+        > >(sed -u "s/^/[$name] /") 2>&1 &
+    beside=$!
+    background+=("$beside")
+}
 
-# The sanitized end-to-end run keeps one core busy in its guest and holds no
-# time limits: the builds for Valgrind and the fuzzers start meanwhile, at the
-# lowest priority and one job at a time, and the checks below build whatever
-# they have not finished.
-setsid nice -n 19 bash -c '
-    cmake --preset debug && cmake --build --preset debug --target TamrinMirovel -j 1 &&
-    cmake --preset fuzz && cmake --build --preset fuzz --target settings_read_fuzzer settings_file_fuzzer -j 1
-' > /dev/null 2>&1 &
-early_builds=$!   # a process group of its own: stopping it stops its compilers too
-trap 'kill -- -$early_builds 2>/dev/null || true' EXIT
+# finish PID: waits for a stage started beside the others; its failure fails the run.
+finish() {
+    local status=0
+    wait "$1" || status=$?
+    [ "$status" = 0 ] || failed=1
+    return "$status"
+}
 
-scripts/check-sanitizers.sh   # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, process and end-to-end tests included (~9 min)
+report() {
+    local status=$?
+    for job in "${background[@]}"; do
+        kill -- -"$job" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    echo
+    local tick minutes
+    tick=$(getconf CLK_TCK)
+    minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+    echo "Stages: from, minutes after the start; wall time; CPU time, all cores; the 1-minute load average at the end"
+    printf '%-24s %6s %7s %7s %6s  %s\n' stage from wall cpu load result
+    sort -t $'\t' -k2,2n "$timings" | while IFS=$'\t' read -r name start end ticks load code; do
+        printf '%-24s %6s %7s %7s %6s  %s\n' "$name" "$(minutes $((start - started)))" "$(minutes $((end - start)))" \
+            "$(minutes $((ticks / tick)))" "$load" "$([ "$code" = 0 ] && echo passed || echo "FAILED ($code)")"
+    done
+    printf '%-24s %6s %7s %7s %6s\n' "the test command" 0:00 "$(minutes $(($(date +%s) - started)))" "" "$(cut -d' ' -f1 /proc/loadavg)"
+    rm -f "$timings"
+    exit "$status"
+}
+trap report EXIT
 
-kill -- -"$early_builds" 2>/dev/null || true
-wait "$early_builds" 2>/dev/null || true
+stage "install the packages" scripts/install-deps.sh --tests
+stage "configure both trees" bash -c 'cmake --preset default >/dev/null && cmake --preset asan >/dev/null'
 
-scripts/check-valgrind.sh   # the application under Valgrind memcheck, debug build with the leak detector (~1.5 min with its build)
-scripts/check-fuzz.sh 60   # the two settings-file fuzzers for a minute each (~5 min with their build)
+# The clang tree builds at the lowest priority from the start: it takes what
+# the plain build and the checks after it leave.
+beside "build asan" nice -n 19 cmake --build --preset asan
+build_asan=$beside
+
+stage "build plain" cmake --build --preset default
+
+# As a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none.
+beside "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
+e2e_plain=$beside
+
+stage "tests plain" ctest --preset default || failed=1
+stage "package" scripts/check-package.sh build || failed=1   # the .deb of this build: lintian, validate, install with apt, start, purge
+stage "valgrind" scripts/check-valgrind.sh || failed=1        # the application under memcheck, its leak detector counting
+
+sanitizers=
+if finish "$build_asan"; then
+    # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer: the
+    # in-process and process tests beside the end-to-end suite in its guest.
+    beside "sanitizers" scripts/check-sanitizers.sh
+    sanitizers=$beside
+fi
+
+finish "$e2e_plain" || true
+if [ -n "$sanitizers" ]; then
+    stage "fuzzers" scripts/check-fuzz.sh 60 || failed=1   # both settings-file fuzzers, a minute each
+    finish "$sanitizers" || true
+fi
+[ "$failed" = 0 ]
