@@ -20,24 +20,26 @@ failed=0
 # stage NAME COMMAND...: runs the command and notes its wall time, the CPU
 # time of all it ran (clock ticks of the processes it waited for) and its result.
 stage() {
-    local name=$1 start ticks status=0
+    local name=$1 shell=$BASHPID start ticks status=0
     shift
     start=$(date +%s)
-    ticks=$(awk '{ print $16 + $17 }' /proc/$$/stat)
+    ticks=$(awk '{ print $16 + $17 }' "/proc/$shell/stat")
     "$@" || status=$?
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$(date +%s)" \
-        "$(( $(awk '{ print $16 + $17 }' /proc/$$/stat) - ticks ))" "$(cut -d' ' -f1 /proc/loadavg)" "$status" >> "$timings"
+        "$(( $(awk '{ print $16 + $17 }' "/proc/$shell/stat") - ticks ))" "$(cut -d' ' -f1 /proc/loadavg)" "$status" >> "$timings"
     return "$status"
 }
 
 # beside NAME COMMAND...: the same, as a stage beside what follows, in a
-# process group of its own (stopping it stops its compilers and its guest);
-# its lines carry its name. Sets $beside to what finish takes.
+# process group of its own (stopping it stops its compilers and its guest) but
+# in this session, where its priority counts; its lines carry its name. Sets
+# $beside to what finish takes.
 beside() {
     local name=$1
-    timings=$timings setsid --wait bash -c "$(declare -f stage); stage \"\$@\"" "$name" "$@" \
-        > >(sed -u "s/^/[$name] /") 2>&1 &
+    set -m
+    (stage "$@") > >(sed -u "s/^/[$name] /") 2>&1 &
     beside=$!
+    set +m
     background+=("$beside")
 }
 
