@@ -18,7 +18,7 @@ fuzz=src/settings/tests/fuzz
 artifacts=build-asan/artifacts
 mkdir -p "$artifacts"
 logs=$(mktemp -d)
-trap 'kill ${read_fuzzer:-} ${file_fuzzer:-} 2>/dev/null; rm -rf "$logs"' EXIT
+trap 'kill ${read_fuzzer:-} ${file_fuzzer:-} 2>/dev/null || true; rm -rf "$logs"' EXIT
 
 # fuzzer, corpus: new inputs go to the corpus in the build tree; the committed seeds stay as they are.
 start() {

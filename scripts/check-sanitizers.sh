@@ -29,7 +29,7 @@ rm -rf "$kept"
 # keeps one core busy in its guest; their lines are marked as theirs.
 ctest --preset asan > >(sed -u 's/^/[tests] /') 2>&1 &
 tests=$!
-trap 'kill $tests 2>/dev/null; rm -rf "$reports"' EXIT
+trap 'kill ${tests:-} 2>/dev/null || true; rm -rf "$reports"' EXIT
 
 # The end-to-end suite starts the application itself: the options of the test
 # preset, here and in the guest, whose reports folder is this one.

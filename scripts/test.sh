@@ -101,7 +101,7 @@ fi
 
 finish "$e2e_plain" || true
 if [ -n "$sanitizers" ]; then
-    stage "fuzzers" scripts/check-fuzz.sh 60 || failed=1   # both settings-file fuzzers, a minute each
     finish "$sanitizers" || true
+    stage "fuzzers" scripts/check-fuzz.sh 60 || failed=1   # both settings-file fuzzers, a minute each
 fi
 [ "$failed" = 0 ]
