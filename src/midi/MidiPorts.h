@@ -58,8 +58,9 @@ public:
 
     /** The system's ports, through juce::MidiOutput. On Linux changes are
         announced; without any MIDI system one line on stderr says so.
+        clientName: how the program shows itself to the MIDI system and on stderr.
     */
-    static std::unique_ptr<MidiPorts> openSystemPorts();
+    static std::unique_ptr<MidiPorts> openSystemPorts (const juce::String& clientName);
 
 protected:
     /** settleMilliseconds: how long after the first change of a burst the listeners hear of it. */

@@ -29,14 +29,6 @@ private:
 };
 
 #if JUCE_LINUX
-juce::String getProgramName()
-{
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        return app->getApplicationName();
-
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
-}
-
 // The library's own reports are raw source locations; the program says in one line what matters.
 void keepQuiet (const char*, int, const char*, int, const char*, ...)
 {
@@ -50,12 +42,11 @@ void keepQuiet (const char*, int, const char*, int, const char*, ...)
 class SystemMidiPorts final : public MidiPorts
 {
 public:
-    SystemMidiPorts()
+    explicit SystemMidiPorts (const juce::String& name)
     {
 #if JUCE_LINUX
         snd_lib_error_set_handler (keepQuiet);
 
-        auto name = getProgramName();
         announcements = std::make_unique<AlsaAnnouncements> (name + " port watcher", [this]
                                                              { portsChanged(); });
 
@@ -65,6 +56,8 @@ public:
             unavailable = name + ": no MIDI ports: " + error;
             announcements.reset();
         }
+#else
+        juce::ignoreUnused (name);
 #endif
     }
 
@@ -122,7 +115,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<MidiPorts> MidiPorts::openSystemPorts()
+std::unique_ptr<MidiPorts> MidiPorts::openSystemPorts (const juce::String& clientName)
 {
-    return std::make_unique<SystemMidiPorts>();
+    return std::make_unique<SystemMidiPorts> (clientName);
 }

@@ -52,9 +52,18 @@ protected:
         setenv ("XDG_RUNTIME_DIR", previousRuntimeFolder.toRawUTF8(), 1);
     }
 
+    /** Runs the command line as a shell would split it: at spaces, with '' as an empty argument. */
     int run (const juce::String& commandLine)
     {
-        return runTamrinctl (juce::ArgumentList ("tamrinctl", commandLine), ports, out, err);
+        auto tokens = juce::StringArray::fromTokens (commandLine, " ", "'");
+        tokens.removeEmptyStrings();
+
+        juce::StringArray arguments;
+
+        for (auto& token : tokens)
+            arguments.add (token.unquoted());
+
+        return runTamrinctl (arguments, ports, out, err);
     }
 
     juce::String opened() const

@@ -214,7 +214,9 @@ TEST_F (SettingsOnOwnFileSystemTest, AFailedSaveIsNotTriedAgainWhenTheStoreIsDel
 
     openPanel();
     panel = nullptr;
-    auto saved = saveUserSettings (*store);
+    auto routing = link->getRouting();
+    link = nullptr;
+    auto saved = store->write (routing);
 
     EXPECT_EQ (saved.getErrorMessage(), "cannot write in the folder " + folder().getFullPathName() + ": Read-only file system");
 

@@ -9,6 +9,13 @@ struct Routing
     int volumeMix = 0;      // dB, Stereo Mix
     int volumeChannel1 = 0; // dB, Split, channel 1 (left)
     int volumeChannel2 = 0; // dB, Split, channel 2 (right)
+
+    bool operator== (const Routing& other) const
+    {
+        return stereoMode == other.stereoMode && volumeMix == other.volumeMix && volumeChannel1 == other.volumeChannel1 && volumeChannel2 == other.volumeChannel2;
+    }
+
+    bool operator!= (const Routing& other) const { return ! operator== (other); }
 };
 
 /** One NRPN parameter write: the number's MSB and LSB, and the value. */
