@@ -1,3 +1,4 @@
+#include "TamrinVersion.h"
 #include "ctl/tests/ConsoleToolTest.h"
 #include "session/UserInstanceLock.h"
 
@@ -187,7 +188,7 @@ TEST_F (Tamrinctl, HelpListsEveryCommandOptionAndExitStatus)
 
     out.str ({});
     EXPECT_EQ (run ("--version"), 0);
-    EXPECT_EQ (out.str(), "tamrinctl 1.2\n");
+    EXPECT_EQ (out.str(), "tamrinctl " + std::string (tamrinVersion) + "\n");
     EXPECT_TRUE (err.str().empty());
 }
 
