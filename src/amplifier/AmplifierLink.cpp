@@ -68,7 +68,7 @@ void AmplifierLink::tellListeners (Callback&& callback)
 }
 
 //==============================================================================
-int AmplifierLink::getLevel (Level level) const noexcept
+int AmplifierLink::levelOf (const Routing& routing, Level level) noexcept
 {
     auto copy = routing;
     return levelIn (copy, level);

@@ -54,8 +54,10 @@ public:
     //==============================================================================
     const Routing& getRouting() const noexcept { return routing; }
 
-    /** The level a slider of this mode shows. */
-    int getLevel (Level) const noexcept;
+    int getLevel (Level level) const noexcept { return levelOf (routing, level); }
+
+    /** That level of a routing. */
+    static int levelOf (const Routing&, Level) noexcept;
 
     /** The ports as last listed, in the system's order. */
     const juce::Array<juce::MidiDeviceInfo>& getListedPorts() const noexcept { return listedPorts; }
