@@ -68,6 +68,14 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     // The window is shown before the amplifier is connected.
     amplifier->followPorts();
+
+#if JUCE_LINUX
+    // Without a session bus (ssh, a bare console) the window runs all the same.
+    juce::String noBus;
+
+    if (sessionBus = SessionBus::connect (noBus); sessionBus != nullptr)
+        busObject = std::make_unique<AmplifierBusObject> (*sessionBus, *amplifier);
+#endif
 }
 
 void Vantrel_TamrinApplication::shutdown()
@@ -79,6 +87,10 @@ void Vantrel_TamrinApplication::shutdown()
     if (mainWindow != nullptr)
         closeWindowAndSave();
 
+#if JUCE_LINUX
+    busObject = nullptr;
+    sessionBus = nullptr;
+#endif
     amplifier = nullptr;
     midiPorts = nullptr;
     xEventDrain = nullptr;
@@ -115,6 +127,12 @@ void Vantrel_TamrinApplication::systemRequestedQuit()
 
 juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
 {
+#if JUCE_LINUX
+    // The name goes first: from here on tamrinctl finds no window to go through.
+    busObject = nullptr;
+    sessionBus = nullptr;
+#endif
+
     mainWindow = nullptr;
 
     // The port is closed before the values are written.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "amplifier/AmplifierLink.h"
+#if JUCE_LINUX
+#include "bus/AmplifierBusObject.h"
+#endif
 #include "app/FixedSizeHints.h"
 #include "app/LostDisplay.h"
 #include "app/X11EventDrain.h"
@@ -66,6 +69,11 @@ private:
     // The system's MIDI ports, and the amplifier reached through them, which the panel shows.
     std::unique_ptr<MidiPorts> midiPorts;
     std::unique_ptr<AmplifierLink> amplifier;
+#if JUCE_LINUX
+    // The window's amplifier on the user's session bus, where there is one.
+    std::unique_ptr<SessionBus> sessionBus;
+    std::unique_ptr<AmplifierBusObject> busObject;
+#endif
     std::unique_ptr<juce::AlertWindow> saveFailure;
     std::unique_ptr<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };

@@ -282,6 +282,10 @@ TEST_F (AmplifierOnTheBusEvents, TheNameIsReleasedWhenTheWindowEnds)
     object = nullptr;
     connection = nullptr;
 
+    // The daemon takes the name back once it has seen the connection close.
+    for (int i = 0; i < 500 && owned(); ++i)
+        deliverPendingMessages (10);
+
     EXPECT_FALSE (owned());
 }
 
