@@ -19,9 +19,11 @@
 #include <vector>
 
 // What a power cut needs of the save: the new file on disk before it replaces
-// the old one, and the folder's new entry on disk after. Nothing in the files
-// shows either, so this test stands between the program and the C library's
-// fsync() and rename(), writes down each call, and can make a flush fail as a
+// the old one, and the folder's new entry on disk after; and, for a private
+// file, that its new contents are never where others may read them. Nothing in
+// the files afterwards shows any of it, so these tests stand between the
+// program and the C library's fsync() and rename(), write down each call and
+// what others could see of the file then, and can make a flush fail as a
 // failing disk does.
 
 namespace
@@ -37,12 +39,13 @@ struct DiskCall
 
     Kind kind;
     std::string path, to;
+    bool othersMayRead = false; // a file flushed with its contents complete: readable, and reachable, by others than its owner
 };
 
 struct DiskWatch
 {
     std::vector<DiskCall> calls;
-    int fileFlushError = 0; // the errno with which each flush of a file fails; 0: none fails
+    std::function<bool (const std::string& path)> flushFails; // of a file, with EIO; none when empty
 };
 
 std::atomic<DiskWatch*> watch { nullptr };
@@ -68,14 +71,17 @@ extern "C" int fsync (int fd)
 
     if (auto* w = watch.load())
     {
-        struct stat info = {};
+        struct stat info = {}, folder = {};
         fstat (fd, &info);
         auto isFolder = S_ISDIR (info.st_mode);
-        w->calls.push_back ({ isFolder ? DiskCall::Kind::flushFolder : DiskCall::Kind::flushFile, pathOfDescriptor (fd), {} });
+        auto path = pathOfDescriptor (fd);
+        stat (path.substr (0, path.rfind ('/')).c_str(), &folder);
+        auto othersMayRead = ! isFolder && (info.st_mode & (S_IRGRP | S_IROTH)) != 0 && (folder.st_mode & (S_IXGRP | S_IXOTH)) != 0;
+        w->calls.push_back ({ isFolder ? DiskCall::Kind::flushFolder : DiskCall::Kind::flushFile, path, {}, othersMayRead });
 
-        if (! isFolder && w->fileFlushError != 0)
+        if (! isFolder && w->flushFails != nullptr && w->flushFails (w->calls.back().path))
         {
-            errno = w->fileFlushError;
+            errno = EIO;
             return -1;
         }
     }
@@ -88,12 +94,12 @@ extern "C" int rename (const char* from, const char* to) noexcept
     static auto* libraryRename = next<int (const char*, const char*)> ("rename");
 
     if (auto* w = watch.load())
-        w->calls.push_back ({ DiskCall::Kind::rename, from, to });
+        w->calls.push_back ({ DiskCall::Kind::rename, from, to, false });
 
     return libraryRename (from, to);
 }
 
-class SaveReachesTheDisk : public ::testing::Test
+class SaveAsTheDiskSeesIt : public ::testing::Test
 {
 protected:
     TemporaryHome home;
@@ -133,7 +139,7 @@ protected:
     }
 };
 
-TEST_F (SaveReachesTheDisk, TheNewFileIsFlushedBeforeTheRenameAndItsFolderAfter)
+TEST_F (SaveAsTheDiskSeesIt, TheNewFileIsFlushedBeforeTheRenameAndItsFolderAfter)
 {
     auto dotfiles = home.getFolder().getChildFile ("dotfiles");
     auto real = dotfiles.getChildFile ("tamrin.settings");
@@ -183,27 +189,70 @@ TEST_F (SaveReachesTheDisk, TheNewFileIsFlushedBeforeTheRenameAndItsFolderAfter)
         auto folder = c.replaced.getParentDirectory().getFullPathName().toStdString();
         auto folderFlushed = find (intoPlace, [&] (const DiskCall& call)
                                    { return call.kind == DiskCall::Kind::flushFolder && call.path == folder; });
-        EXPECT_NE (folderFlushed, disk.calls.cend()) << "the folder was not flushed after the rename" << callsSeen();
+        EXPECT_TRUE (folderFlushed != disk.calls.cend()) << "the folder was not flushed after the rename" << callsSeen();
 
         EXPECT_EQ (c.replaced.loadFileAsString(), settingsXml ({ { "VolumeMix", "4" } }));
     }
 }
 
-TEST_F (SaveReachesTheDisk, AFileThatCannotBeFlushedNeverReplacesTheOldOne)
+TEST_F (SaveAsTheDiskSeesIt, AFileThatCannotBeFlushedNeverReplacesTheOldOne)
 {
-    const auto old = settingsXml ({ { "VolumeMix", "7" } });
-    home.writeSettings (old);
-    ageFile (settingsFile);
-    auto before = FileState::of (settingsFile);
-    disk.fileFlushError = EIO;
+    auto folder = settingsFile.getParentDirectory().getFullPathName();
+    auto finalName = "/" + settingsFile.getFileName().toStdString();
 
-    auto saved = runAndSave();
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const std::string&)> flushFails;
+        juce::String reason;
+    };
 
-    EXPECT_EQ (saved.getErrorMessage(), "cannot write in the folder " + settingsFile.getParentDirectory().getFullPathName() + ": Input/output error");
-    EXPECT_TRUE (FileState::of (settingsFile) == before) << "the old file was replaced or written";
-    EXPECT_EQ (settingsFile.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1) << "something was left beside it";
+    const Case cases[] = {
+        { "a failing disk: no file can be flushed", [] (const std::string&)
+          { return true; },
+          "cannot write in the folder " + folder + ": Input/output error" },
+        // The framework's own temporary files have names of their own; the new
+        // file has its final name, in a folder of its own, before it is moved.
+        { "only the complete new file cannot be flushed", [&] (const std::string& path)
+          { return path.size() > finalName.size() && path.compare (path.size() - finalName.size(), finalName.size(), finalName) == 0; },
+          "the new file cannot be flushed to disk: Input/output error" },
+    };
 
-    auto renamedIntoPlace = std::any_of (disk.calls.cbegin(), disk.calls.cend(), [&] (const DiskCall& call)
-                                         { return call.kind == DiskCall::Kind::rename && call.to == settingsFile.getFullPathName().toStdString(); });
-    EXPECT_FALSE (renamedIntoPlace);
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        home.getFolder().deleteRecursively();
+        home.getFolder().createDirectory();
+        home.writeSettings (settingsXml ({ { "VolumeMix", "7" } }));
+        ageFile (settingsFile);
+        auto before = FileState::of (settingsFile);
+        disk.calls.clear();
+        disk.flushFails = c.flushFails;
+
+        auto saved = runAndSave();
+
+        EXPECT_EQ (saved.getErrorMessage(), c.reason) << callsSeen();
+        EXPECT_TRUE (FileState::of (settingsFile) == before) << "the old file was replaced or written";
+        EXPECT_EQ (settingsFile.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1) << "something was left beside it";
+
+        auto renamedIntoPlace = std::any_of (disk.calls.cbegin(), disk.calls.cend(), [&] (const DiskCall& call)
+                                             { return call.kind == DiskCall::Kind::rename && call.to == settingsFile.getFullPathName().toStdString(); });
+        EXPECT_FALSE (renamedIntoPlace);
+    }
+}
+
+TEST_F (SaveAsTheDiskSeesIt, APrivateFilesNewContentsAreNeverWhereOthersMayReadThem)
+{
+    home.writeSettings (settingsXml ({ { "VolumeMix", "7" } }));
+    ASSERT_EQ (chmod (settingsFile.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (chmod (settingsFile.getParentDirectory().getFullPathName().toRawUTF8(), 0755), 0) << "a folder others may enter";
+
+    ASSERT_TRUE (runAndSave().wasOk());
+
+    auto flushes = std::count_if (disk.calls.cbegin(), disk.calls.cend(), [] (const DiskCall& call)
+                                  { return call.kind == DiskCall::Kind::flushFile; });
+    auto exposed = std::count_if (disk.calls.cbegin(), disk.calls.cend(), [] (const DiskCall& call)
+                                  { return call.othersMayRead; });
+    EXPECT_GT (flushes, 0) << "nothing to look at";
+    EXPECT_EQ (exposed, 0) << "the new contents were flushed where others could read them" << callsSeen();
 }
