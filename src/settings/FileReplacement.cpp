@@ -16,7 +16,10 @@ namespace
 // As many as Linux follows in one path before it gives up (MAXSYMLINKS).
 constexpr int mostLinksFollowed = 40;
 
-juce::String reasonFor (int error) { return juce::String (std::strerror (error)); }
+juce::String reasonFor (int error) { return juce::String::fromUTF8 (std::strerror (error)); }
+
+// Paths are UTF-8 bytes; the framework's String takes a char* for ASCII.
+juce::String textOf (const std::string& path) { return juce::String::fromUTF8 (path.data(), (int) path.size()); }
 
 std::string folderOf (const std::string& path)
 {
@@ -38,8 +41,11 @@ juce::String whyNotReplaceable (const juce::String& path, const struct stat& inf
     if (S_ISFIFO (info.st_mode))
         return path + " is a pipe, not a file";
 
-    if (! S_ISREG (info.st_mode))
+    if (S_ISSOCK (info.st_mode))
         return path + " is a socket, not a file";
+
+    if (! S_ISREG (info.st_mode))
+        return path + " is not a plain file";
 
     return {};
 }
@@ -108,10 +114,8 @@ void flushFolder (const juce::File& folder)
 FileToReplace findFileToReplace (const juce::File& path)
 {
     auto name = path.getFullPathName();
-    std::string current (name.toRawUTF8());
-    struct stat info
-    {
-    };
+    auto current = name.toStdString();
+    struct stat info = {};
     auto links = 0;
     auto exists = false;
 
@@ -129,10 +133,10 @@ FileToReplace findFileToReplace (const juce::File& path)
         auto length = readlink (current.c_str(), target, sizeof (target));
 
         if (length < 0 || length == (ssize_t) sizeof (target))
-            return { path, juce::Result::fail ("the symbolic link " + juce::String (current) + " cannot be followed: " + reasonFor (length < 0 ? errno : ENAMETOOLONG)) };
+            return { path, juce::Result::fail ("the symbolic link " + textOf (current) + " cannot be followed: " + reasonFor (length < 0 ? errno : ENAMETOOLONG)) };
 
         std::string next (target, (size_t) length);
-        current = next.front() == '/' ? next : folderOf (current) + "/" + next;
+        current = ! next.empty() && next.front() == '/' ? next : folderOf (current) + "/" + next;
     }
 
     if (links == 0)
@@ -157,15 +161,15 @@ FileToReplace findFileToReplace (const juce::File& path)
     if (realpath (folder.c_str(), realFolder) == nullptr)
     {
         auto why = errno == ENOENT ? juce::String ("does not exist") : "cannot be reached: " + reasonFor (errno);
-        return { path, juce::Result::fail ("it links to " + juce::String (current) + ", but the folder " + juce::String (folder) + " " + why) };
+        return { path, juce::Result::fail ("it links to " + textOf (current) + ", but the folder " + textOf (folder) + " " + why) };
     }
 
     auto leaf = nameOf (current);
 
     if (leaf.empty() || leaf == "." || leaf == "..")
-        return { path, juce::Result::fail ("it links to " + juce::String (current) + ", a folder, not a file") };
+        return { path, juce::Result::fail ("it links to " + textOf (current) + ", a folder, not a file") };
 
-    auto file = juce::File (juce::String (realFolder)).getChildFile (juce::String (leaf));
+    auto file = juce::File (textOf (realFolder)).getChildFile (textOf (leaf));
 
     if (exists)
     {
@@ -194,7 +198,7 @@ juce::Result replaceFile (const juce::File& target, const std::function<bool (co
     if (mkdtemp (pattern.data()) == nullptr)
         return juce::Result::fail ("cannot write in the folder " + folder.getFullPathName() + ": " + reasonFor (errno));
 
-    juce::File ownFolder (juce::String (pattern.c_str()));
+    juce::File ownFolder (textOf (pattern));
     auto newFile = ownFolder.getChildFile (target.getFileName());
 
     auto result = writeNewFile (newFile) ? putInPlace (newFile, target)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
@@ -36,7 +37,7 @@ juce::String linkText (const juce::File& file)
 {
     char text[4096];
     auto length = readlink (file.getFullPathName().toRawUTF8(), text, sizeof (text));
-    return length > 0 ? juce::String (text, (size_t) length) : juce::String();
+    return length > 0 ? juce::String::fromUTF8 (text, (int) length) : juce::String();
 }
 
 void makeLink (const juce::String& text, const juce::File& link)
@@ -83,7 +84,17 @@ class SaveKeepsTheFileAsTheUserKeepsIt : public ::testing::Test
 protected:
     TemporaryHome home;
     juce::File settingsFile = home.getSettingsFile();
-    juce::File dotfiles = home.getFolder().getChildFile ("dotfiles");
+    // Beyond ASCII, as a user's own folder may be.
+    juce::File dotfiles = home.getFolder().getChildFile (juce::CharPointer_UTF8 ("d\xc3\xb6tfiles"));
+
+    /** An empty home again. The framework takes a socket for a folder and cannot delete it. */
+    void startAfresh()
+    {
+        std::filesystem::remove_all (home.getFolder().getFullPathName().toStdString());
+        home.getFolder().createDirectory();
+    }
+
+    void TearDown() override { startAfresh(); }
 
     /** A run that sets the mix level to 4 (or changes nothing), then the save at its end. */
     juce::Result runAndSave (bool changesSomething = true)
@@ -147,7 +158,7 @@ TEST_F (SaveKeepsTheFileAsTheUserKeepsIt, EachKindOfFileIsSavedThroughOrLeftAlon
         { "a chain of links, one through a folder's '..'", [&]
           {
               writeFile (real, before, 0600);
-              makeLink ("../dotfiles/second-link", settingsFile);
+              makeLink ("../" + dotfiles.getFileName() + "/second-link", settingsFile);
               makeLink ("tamrin.settings", dotfiles.getChildFile ("second-link"));
           },
           real,
@@ -224,8 +235,7 @@ TEST_F (SaveKeepsTheFileAsTheUserKeepsIt, EachKindOfFileIsSavedThroughOrLeftAlon
     for (auto& s : situations)
     {
         SCOPED_TRACE (s.what);
-        home.getFolder().deleteRecursively();
-        home.getFolder().createDirectory();
+        startAfresh();
         s.arrange();
 
         auto link = linkText (settingsFile);
@@ -331,8 +341,7 @@ TEST_F (SaveKeepsTheFileAsTheUserKeepsIt, OwnerAndGroupAreKeptWhereTheWriterMayS
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        home.getFolder().deleteRecursively();
-        home.getFolder().createDirectory();
+        startAfresh();
         writeFile (settingsFile, before, c.mode);
         ASSERT_EQ (chown (settingsFile.getFullPathName().toRawUTF8(), c.fileOwner, c.fileGroup), 0) << strerror (errno);
         // Anyone may put files in the folder, as the owner of a home may in theirs.
