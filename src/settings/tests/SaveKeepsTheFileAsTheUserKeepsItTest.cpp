@@ -357,7 +357,11 @@ TEST_F (SaveKeepsTheFileAsTheUserKeepsIt, OwnerAndGroupAreKeptWhereTheWriterMayS
         else
         {
             ActingAs writer (someone, theirGroup, c.writersOtherGroups);
-            ASSERT_TRUE (writer.acting) << strerror (errno);
+
+            // Root without the right to change its groups (a user namespace, some containers).
+            if (! writer.acting)
+                GTEST_SKIP() << "cannot act as another user: " << strerror (errno);
+
             saved = runAndSave();
         }
 
