@@ -10,6 +10,10 @@ file (GLOB TAMRIN_TEST_SOURCES CONFIGURE_DEPENDS
 add_executable (tamrin_tests src/testing/TestMain.cpp ${TAMRIN_TEST_SOURCES})
 target_link_libraries (tamrin_tests PRIVATE tamrin_core tamrin_ctl GTest::gtest)
 
+# Some tests run the console tool as the process it is, beside a window in the test's own.
+add_dependencies (tamrin_tests tamrinctl)
+target_compile_definitions (tamrin_tests PRIVATE TAMRINCTL_BINARY="$<TARGET_FILE:tamrinctl>")
+
 gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST)
 
 # The application as a process: under Xvfb, with a temporary HOME.

@@ -203,28 +203,14 @@ int AmplifierBusObject::setRouting (sd_bus_message* call, void* self, sd_bus_err
     auto count = size / sizeof (int32_t);
     auto* values = static_cast<const int32_t*> (levels);
 
-    if (*mode && count > 1)
-        return invalid (error, "stereo takes at most one level, Stereo Mix's, not " + juce::String ((int) count));
-
-    if (! *mode && count > 2)
-        return invalid (error, "split takes at most two levels, channel 1's and channel 2's, not " + juce::String ((int) count));
+    if (count > AmplifierParameters::levelsOf (*mode))
+        return invalid (error, *mode ? "stereo takes at most one level, Stereo Mix's, not " + juce::String ((int) count) : "split takes at most two levels, channel 1's and channel 2's, not " + juce::String ((int) count));
 
     for (size_t i = 0; i < count; ++i)
         if (! isLevel (values[i]))
             return invalid (error, notALevel ("A level", values[i]));
 
-    auto routing = amplifier.getRouting();
-    routing.stereoMode = *mode;
-
-    if (*mode && count > 0)
-        routing.volumeMix = values[0];
-
-    if (! *mode && count > 0)
-        routing.volumeChannel1 = values[0];
-
-    if (! *mode && count > 1)
-        routing.volumeChannel2 = values[1];
-
+    auto routing = AmplifierParameters::withMode (amplifier.getRouting(), *mode, std::vector<int> (values, values + count));
     amplifier.setRouting (routing);
     return sd_bus_reply_method_return (call, "s", amplifier.getOpenPortName().toRawUTF8());
 }

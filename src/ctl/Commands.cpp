@@ -4,9 +4,97 @@
 #include "ctl/AmplifierWatch.h"
 #include "ctl/ExitStatus.h"
 #include "ctl/SendStoredSet.h"
+#include "ctl/WindowOnTheBus.h"
 #include "midi/MidiPorts.h"
 #include "session/QuitSignals.h"
 #include "settings/StoredRouting.h"
+
+namespace
+{
+constexpr int windowHasGone = -1;
+
+void printValues (const Routing& routing, Console& console)
+{
+    console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
+                << "mix level: " << routing.volumeMix << " dB\n"
+                << "channel 1 level: " << routing.volumeChannel1 << " dB\n"
+                << "channel 2 level: " << routing.volumeChannel2 << " dB\n";
+}
+
+/** show, while the window runs: its values as it holds them now. */
+int showWindowsValues (WindowOnTheBus& window, Console& console)
+{
+    juce::String error;
+    auto values = window.read (error);
+
+    if (! values.has_value())
+    {
+        if (window.hasGone())
+            return windowHasGone;
+
+        console.err << "tamrinctl: cannot read the open Tamrin Mirovel window's values: " << error << "\n";
+        return ExitStatus::failure;
+    }
+
+    printValues (values->routing, console);
+    console.out << "held by: the open Tamrin Mirovel window, which saves them to the settings file when it ends\n"
+                << "settings file: " << settingsFile().getFullPathName() << "\n"
+                << "amplifier port: " << (values->port.isNotEmpty() ? values->port : juce::String ("not connected")) << "\n";
+
+    return ExitStatus::done;
+}
+
+/** apply, stereo and split, while the window runs: it takes the change and sends it, as its controls would. */
+int sendThroughWindow (WindowOnTheBus& window, std::optional<bool> stereoMode, const Invocation& invocation, Console& console)
+{
+    juce::String error;
+    auto port = stereoMode.has_value() ? window.setRouting (*stereoMode, invocation.levels, error) : window.apply (error);
+
+    if (! port.has_value())
+    {
+        if (window.hasGone())
+            return windowHasGone;
+
+        console.err << "tamrinctl: the open Tamrin Mirovel window did not take the change: " << error << "\n";
+        return ExitStatus::failure;
+    }
+
+    if (port->isEmpty())
+    {
+        console.err << "tamrinctl: the open Tamrin Mirovel window has no amplifier port open: it holds the values "
+                       "and sends them when the amplifier appears\n";
+        return ExitStatus::noAmplifier;
+    }
+
+    if (auto values = window.read (error))
+        console.out << *port << ": " << describe (values->routing) << "\n";
+    else
+        console.out << *port << ": sent\n";
+
+    return ExitStatus::done;
+}
+
+/** stereo and split without the window: the file takes the choice, and the amplifier gets the mode's full set. */
+int storeAndSend (bool stereoMode, const Invocation& invocation, Console& console)
+{
+    std::vector<int> levels (invocation.levels.begin(), invocation.levels.end());
+    auto outcome = sendStoredSet (invocation, console, [stereoMode, &levels] (Routing& routing)
+                                  { routing = AmplifierParameters::withMode (routing, stereoMode, levels); });
+
+    return reportOutcome (outcome, invocation, console, true);
+}
+
+/** Through the window when it runs on the session bus; otherwise, or once it has gone, by the file. */
+int throughWindowOr (std::optional<bool> stereoMode, const Invocation& invocation, Console& console, const std::function<int()>& byTheFile)
+{
+    if (! invocation.dryRun)
+        if (auto window = WindowOnTheBus::find())
+            if (auto status = sendThroughWindow (*window, stereoMode, invocation, console); status != windowHasGone)
+                return status;
+
+    return byTheFile();
+}
+} // namespace
 
 namespace Commands
 {
@@ -35,6 +123,10 @@ int ports (const Invocation& invocation, Console& console)
 
 int show (const Invocation& invocation, Console& console)
 {
+    if (auto window = WindowOnTheBus::find())
+        if (auto status = showWindowsValues (*window, console); status != windowHasGone)
+            return status;
+
     StoredRouting stored;
     auto readable = stored.open();
 
@@ -57,36 +149,20 @@ int show (const Invocation& invocation, Console& console)
 
 int apply (const Invocation& invocation, Console& console)
 {
-    return reportOutcome (sendStoredSet (invocation, console), invocation, console, false);
+    return throughWindowOr ({}, invocation, console, [&]
+                            { return reportOutcome (sendStoredSet (invocation, console), invocation, console, false); });
 }
 
 int stereo (const Invocation& invocation, Console& console)
 {
-    auto& levels = invocation.levels;
-    auto outcome = sendStoredSet (invocation, console, [&levels] (Routing& routing)
-                                  {
-                                      routing.stereoMode = true;
-
-                                      if (levels.size() > 0)
-                                          routing.volumeMix = levels[0]; });
-
-    return reportOutcome (outcome, invocation, console, true);
+    return throughWindowOr (true, invocation, console, [&]
+                            { return storeAndSend (true, invocation, console); });
 }
 
 int split (const Invocation& invocation, Console& console)
 {
-    auto& levels = invocation.levels;
-    auto outcome = sendStoredSet (invocation, console, [&levels] (Routing& routing)
-                                  {
-                                      routing.stereoMode = false;
-
-                                      if (levels.size() > 0)
-                                          routing.volumeChannel1 = levels[0];
-
-                                      if (levels.size() > 1)
-                                          routing.volumeChannel2 = levels[1]; });
-
-    return reportOutcome (outcome, invocation, console, true);
+    return throughWindowOr (false, invocation, console, [&]
+                            { return storeAndSend (false, invocation, console); });
 }
 
 int watch (const Invocation& invocation, Console& console)

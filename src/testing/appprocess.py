@@ -115,7 +115,9 @@ class App:
         self.xvfb = xvfb
         self.home = home
         environment = dict(xvfb.env(), HOME=home)
+        # Nothing of the desktop this runs on: neither its runtime folder nor its session bus.
         environment.pop("XDG_RUNTIME_DIR", None)
+        environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
         environment.update(env or {})
         identity = dict(user=user[0], group=user[1], extra_groups=[]) if user else {}
         binary = app_binary_for_anyone() if user else app_binary()

@@ -41,15 +41,22 @@ protected:
     RecordingMidiPorts ports;
     std::ostringstream out, err;
 
+    juce::String previousBus = juce::SystemStats::getEnvironmentVariable ("DBUS_SESSION_BUS_ADDRESS", {});
+
     void SetUp() override
     {
-        // The instance lock lives here too, away from any real window's.
+        // The instance lock lives here too, away from any real window's, and no
+        // session bus is found: a window running on this desktop is not reached.
         setenv ("XDG_RUNTIME_DIR", home.getFolder().getFullPathName().toRawUTF8(), 1);
+        unsetenv ("DBUS_SESSION_BUS_ADDRESS");
     }
 
     void TearDown() override
     {
         setenv ("XDG_RUNTIME_DIR", previousRuntimeFolder.toRawUTF8(), 1);
+
+        if (previousBus.isNotEmpty())
+            setenv ("DBUS_SESSION_BUS_ADDRESS", previousBus.toRawUTF8(), 1);
     }
 
     /** Runs the command line as a shell would split it: at spaces, with '' as an empty argument. */
