@@ -29,6 +29,19 @@ def environment(home):
     return env
 
 
+def wait_until_it_catches(process, signal_number):
+    """Until the process has put its own handler in place of the signal's default (a
+    slow, sanitized build in an emulated guest can take seconds to get there)."""
+    deadline = time.monotonic() + ACTION_TIMEOUT
+    while time.monotonic() < deadline:
+        with open(f"/proc/{process.pid}/status") as status:
+            caught = next(int(line.split()[1], 16) for line in status if line.startswith("SigCgt:"))
+        if caught & (1 << (signal_number - 1)):
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"the process never caught signal {signal_number}")
+
+
 class TamrinctlTest(EndToEndTest):
     def new_home(self, settings=None):
         home = TemporaryHome()
@@ -114,7 +127,7 @@ class TamrinctlTest(EndToEndTest):
 
     def test_watch_ends_in_order_on_an_interrupt(self):
         watch = self.start_watch(self.new_home())
-        time.sleep(1)  # its signal route in place
+        wait_until_it_catches(watch, signal.SIGINT)
         watch.send_signal(signal.SIGINT)
         self.assertEqual(watch.wait(ACTION_TIMEOUT), 0)
 
