@@ -5,7 +5,7 @@
 #include "settings/StoredRouting.h"
 #include "settings/tests/FirstRunSettings.h"
 #include "settings/tests/SettingsFiles.h"
-#include "testing/PanelHarness.h"
+#include "settings/tests/SettingsRun.h"
 #include "testing/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +24,10 @@ std::string describe (const Routing& r)
 } // namespace
 
 //==============================================================================
-/** One run as far as the settings go: the store opened and read at the start,
-    the values written and saved at the end.
-*/
-class PersistedSettingsTest : public ::testing::Test
+class PersistedSettingsTest : public SettingsRunTest
 {
 protected:
-    TemporaryHome home;
-    std::unique_ptr<StoredRouting> store;
-
     juce::String savedText() const { return home.getSettingsFile().loadFileAsString(); }
-
-    Routing start()
-    {
-        store = std::make_unique<StoredRouting>();
-        store->open();
-        return store->read();
-    }
-
-    juce::Result end (const Routing& routing)
-    {
-        auto saved = store->write (routing);
-        store = nullptr;
-        return saved;
-    }
 
     static void expectRouting (const Routing& read, const Routing& expected)
     {
@@ -131,29 +111,6 @@ TEST_F (PersistedSettingsTest, LevelsOutsideTheSliderRangeAreReadAndWrittenAsThe
 
     EXPECT_EQ (toString (savedText()),
                toString (settingsXml ({ { "VolumeMix", "15" }, { "VolumeCh1", "-3" }, { "VolumeCh2", "4" }, { "StereoMode", "0" } })));
-}
-
-// The window's gestures change what the amplifier hears, never the file: it is
-// written once, at the end of an orderly quit.
-TEST_F (PanelTest, TheRunsChangesReachTheFileOnlyAtTheEnd)
-{
-    home.writeSettings (settingsXml ({ { "VolumeMix", "2" }, { "VolumeCh1", "3" }, { "VolumeCh2", "4" }, { "StereoMode", "1" } }));
-    auto before = home.getSettingsFile().loadFileAsString();
-
-    ports.names = { "Midi Through Port-0", "TAMRIN MIDI 1" };
-    openPanel();
-    slider1().setValue (8.0, juce::sendNotificationSync);
-    click (btnSplit());
-    slider1().setValue (9.0, juce::sendNotificationSync);
-    slider2().setValue (10.0, juce::sendNotificationSync);
-    EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before) << "written while the program runs";
-
-    panel = nullptr;
-    EXPECT_EQ (home.getSettingsFile().loadFileAsString(), before) << "written when the window closed";
-
-    closePanel();
-    EXPECT_EQ (toString (home.getSettingsFile().loadFileAsString()),
-               toString (settingsXml ({ { "VolumeMix", "8" }, { "VolumeCh1", "9" }, { "VolumeCh2", "10" }, { "StereoMode", "0" } })));
 }
 
 //==============================================================================
@@ -273,7 +230,7 @@ protected:
 
     void TearDown() override
     {
-        store = nullptr;
+        SettingsRunTest::TearDown();
 
         // The test macro is an if-else of its own.
         if (varMounted)
