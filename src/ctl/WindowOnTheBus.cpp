@@ -112,9 +112,7 @@ std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& messag
 
 std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const juce::Array<int>& levels, juce::String& message)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* call = nullptr;
-    sd_bus_message* reply = nullptr;
 
     sd_bus_message_new_method_call (connection->bus, &call, BusNames::service, BusNames::objectPath, BusNames::interface, "SetRouting");
     sd_bus_message_append (call, "s", stereoMode ? "stereo" : "split");
@@ -124,29 +122,23 @@ std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const j
         sd_bus_message_append (call, "i", (int32_t) level);
 
     sd_bus_message_close_container (call);
-
-    auto result = sd_bus_call (connection->bus, call, 0, &error, &reply);
-    sd_bus_message_unref (call);
-
-    std::optional<juce::String> port;
-    const char* name = nullptr;
-
-    if (result >= 0 && sd_bus_message_read (reply, "s", &name) >= 0)
-        port = juce::String (juce::CharPointer_UTF8 (name));
-    else
-        message = describe (error, result, gone);
-
-    sd_bus_message_unref (reply);
-    sd_bus_error_free (&error);
-    return port;
+    return callForPort (call, message);
 }
 
 std::optional<juce::String> WindowOnTheBus::apply (juce::String& message)
 {
+    sd_bus_message* call = nullptr;
+    sd_bus_message_new_method_call (connection->bus, &call, BusNames::service, BusNames::objectPath, BusNames::interface, "Apply");
+    return callForPort (call, message);
+}
+
+std::optional<juce::String> WindowOnTheBus::callForPort (sd_bus_message* call, juce::String& message)
+{
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
 
-    auto result = sd_bus_call_method (connection->bus, BusNames::service, BusNames::objectPath, BusNames::interface, "Apply", &error, &reply, "");
+    auto result = sd_bus_call (connection->bus, call, 0, &error, &reply);
+    sd_bus_message_unref (call);
 
     std::optional<juce::String> port;
     const char* name = nullptr;

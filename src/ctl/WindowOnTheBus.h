@@ -45,6 +45,9 @@ public:
 private:
     struct Connection;
 
+    /** Makes the call, a method that answers the open port's name, and lets go of it. */
+    std::optional<juce::String> callForPort (struct sd_bus_message* call, juce::String& message);
+
     explicit WindowOnTheBus (std::unique_ptr<Connection>);
 
     std::unique_ptr<Connection> connection;

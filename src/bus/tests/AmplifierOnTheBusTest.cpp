@@ -173,22 +173,6 @@ protected:
 
                                  sd_bus_message_close_container (m); });
     }
-
-    /** What the window shows: the mode button that is on, and the sliders' values where they show. */
-    std::string shown()
-    {
-        std::string text = btnStereo().getToggleState() ? "Stereo Mix" : "Split";
-
-        if (! slider1().isVisible())
-            return text + " hidden";
-
-        text += " " + std::to_string ((int) slider1().getValue());
-
-        if (slider2().isVisible())
-            text += " " + std::to_string ((int) slider2().getValue());
-
-        return text;
-    }
 };
 } // namespace
 

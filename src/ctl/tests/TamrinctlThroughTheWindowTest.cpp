@@ -97,21 +97,6 @@ protected:
         command.insert (0, TAMRINCTL_BINARY);
         return ChildRun (command);
     }
-
-    std::string shown()
-    {
-        std::string text = btnStereo().getToggleState() ? "Stereo Mix" : "Split";
-
-        if (! slider1().isVisible())
-            return text + " hidden";
-
-        text += " " + std::to_string ((int) slider1().getValue());
-
-        if (slider2().isVisible())
-            text += " " + std::to_string ((int) slider2().getValue());
-
-        return text;
-    }
 };
 
 class CommandsThroughTheWindow : public TamrinctlWithTheWindow

@@ -127,6 +127,24 @@ protected:
         return visible;
     }
 
+    /** What the window shows of the routing: the mode button that is on, and
+        the sliders' values where they show ("Split 3 5", "Stereo Mix hidden").
+    */
+    std::string shown()
+    {
+        std::string text = btnStereo().getToggleState() ? "Stereo Mix" : "Split";
+
+        if (! slider1().isVisible())
+            return text + " hidden";
+
+        text += " " + std::to_string ((int) slider1().getValue());
+
+        if (slider2().isVisible())
+            text += " " + std::to_string ((int) slider2().getValue());
+
+        return text;
+    }
+
     /** Only the port openings, in order. */
     Events openings() const
     {
