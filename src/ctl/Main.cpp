@@ -19,12 +19,13 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
+    StandardOutput standardOutput;
     auto ports = MidiPorts::openSystemPorts ("tamrinctl");
     auto status = runTamrinctl (arguments, *ports, std::cout, std::cerr);
 
     // Output that never arrived is a failure, as for the standard tools; a
     // status that says something failed already keeps saying what.
-    if (auto failure = finishStandardOutput(); failure.isNotEmpty())
+    if (auto failure = standardOutput.finish(); failure.isNotEmpty())
     {
         std::cerr << "tamrinctl: cannot write to standard output: " << failure << std::endl;
 

@@ -26,30 +26,79 @@ void occupyClosedStandardStreams()
     }
 }
 
-juce::String finishStandardOutput()
+StandardOutput::StandardOutput()
 {
-    // The first failure's reason: a later flush of a buffer already lost may succeed.
-    auto error = 0;
-    auto failed = false;
-
-    auto check = [&error, &failed] (bool failedNow)
-    {
-        if (failedNow && ! failed)
-            error = errno;
-
-        failed = failed || failedNow;
-    };
-
-    errno = 0;
+    setp (buffer, buffer + sizeof (buffer));
     std::cout.flush();
-    check (std::cout.fail());
+    previous = std::cout.rdbuf (this);
+}
 
+StandardOutput::~StandardOutput()
+{
+    std::cout.flush();
+    std::cout.rdbuf (previous);
+}
+
+StandardOutput::int_type StandardOutput::overflow (int_type c)
+{
+    if (sync() != 0)
+        return traits_type::eof();
+
+    if (! traits_type::eq_int_type (c, traits_type::eof()))
+    {
+        *pptr() = traits_type::to_char_type (c);
+        pbump (1);
+    }
+
+    return traits_type::not_eof (c);
+}
+
+int StandardOutput::sync()
+{
+    auto* data = pbase();
+    auto left = (size_t) (pptr() - pbase());
+
+    while (left > 0 && error == 0)
+    {
+        auto written = ::write (STDOUT_FILENO, data, left);
+
+        if (written > 0)
+        {
+            data += written;
+            left -= (size_t) written;
+        }
+        else if (written == 0)
+        {
+            error = EIO; // no progress, and no reason given
+        }
+        else if (errno != EINTR)
+        {
+            error = errno;
+        }
+    }
+
+    // What could not be written is dropped, as the C library does.
+    setp (buffer, buffer + sizeof (buffer));
+    return error == 0 ? 0 : -1;
+}
+
+juce::String StandardOutput::finish()
+{
+    std::cout.flush();
+
+    // Whatever went through the C library's stdout instead.
     errno = 0;
-    check (std::fflush (stdout) != 0);
-    check (std::ferror (stdout) != 0);
+    auto cFailed = std::fflush (stdout) != 0 || std::ferror (stdout) != 0;
+    auto cError = errno;
 
-    if (! failed)
-        return {};
+    if (error != 0)
+        return std::strerror (error);
 
-    return error != 0 ? juce::String (std::strerror (error)) : juce::String ("an earlier write failed");
+    if (cFailed)
+        return cError != 0 ? std::strerror (cError) : "an earlier write failed";
+
+    if (std::cout.fail())
+        return "an earlier write failed";
+
+    return {};
 }
