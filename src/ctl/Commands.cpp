@@ -24,6 +24,9 @@ int version (const Invocation&, Console& console)
 
 int ports (const Invocation& invocation, Console& console)
 {
+    if (saidThereIsNoMidiSystem (console))
+        return ExitStatus::noAmplifier;
+
     auto outputs = console.ports.getOutputs();
     auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
 
@@ -52,6 +55,7 @@ int show (const Invocation& invocation, Console& console)
                 << "settings file: " << stored.getFile().getFullPathName() << "\n"
                 << "amplifier port: " << (amplifier >= 0 ? outputs.getReference (amplifier).name : juce::String ("not connected")) << "\n";
 
+    saidThereIsNoMidiSystem (console);
     return readable ? ExitStatus::done : ExitStatus::failure;
 }
 
@@ -91,6 +95,9 @@ int split (const Invocation& invocation, Console& console)
 
 int watch (const Invocation& invocation, Console& console)
 {
+    if (saidThereIsNoMidiSystem (console, "there is nothing to watch"))
+        return ExitStatus::noAmplifier;
+
     if (! console.ports.announcesChanges())
     {
         console.err << "tamrinctl: this system does not announce its MIDI ports' changes: there is nothing to watch\n";

@@ -20,7 +20,7 @@ int main (int argc, char* argv[])
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
     StandardOutput standardOutput;
-    auto ports = MidiPorts::openSystemPorts ("tamrinctl");
+    auto ports = MidiPorts::openSystemPorts ("tamrinctl", MidiPorts::SystemError::leftToCaller);
     auto status = runTamrinctl (arguments, *ports, std::cout, std::cerr);
 
     // Output that never arrived is a failure, as for the standard tools; a

@@ -126,7 +126,9 @@ int reportOutcome (const SendOutcome& outcome, const Invocation& invocation, Con
             err << "tamrinctl: could not save the settings to " << settingsFile().getFullPathName() << ": " << outcome.reason << "; nothing sent\n";
             return ExitStatus::failure;
         case Result::noAmplifier:
-            err << "tamrinctl: no MIDI output port's name contains \"" << invocation.portFragment << "\": nothing sent" << stored << "\n";
+            if (! saidThereIsNoMidiSystem (console, juce::String ("nothing sent") + stored))
+                err << "tamrinctl: no MIDI output port's name contains \"" << invocation.portFragment << "\": nothing sent" << stored << "\n";
+
             return ExitStatus::noAmplifier;
         case Result::refused:
             err << "tamrinctl: could not open the port " << outcome.portName << ": nothing sent" << stored << "\n";
@@ -134,6 +136,17 @@ int reportOutcome (const SendOutcome& outcome, const Invocation& invocation, Con
     }
 
     return ExitStatus::failure;
+}
+
+bool saidThereIsNoMidiSystem (Console& console, const juce::String& consequence)
+{
+    auto error = console.ports.getSystemError();
+
+    if (error.isEmpty())
+        return false;
+
+    console.err << "tamrinctl: no MIDI system: " << error << (consequence.isNotEmpty() ? "; " + consequence : juce::String()) << "\n";
+    return true;
 }
 
 juce::String describe (const Routing& routing)

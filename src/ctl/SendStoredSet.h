@@ -40,6 +40,11 @@ SendOutcome sendStoredSet (const Invocation&, Console&, const std::function<void
 */
 int reportOutcome (const SendOutcome&, const Invocation&, Console&, bool valuesStored);
 
+/** When the system has no MIDI, says so on `err` with the reason and what
+    follows from it ("nothing sent"), and returns true.
+*/
+bool saidThereIsNoMidiSystem (Console&, const juce::String& consequence = {});
+
 /** The mode and its levels in words: "Split, channel 1 3 dB, channel 2 5 dB". */
 juce::String describe (const Routing&);
 

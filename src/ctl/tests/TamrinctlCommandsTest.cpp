@@ -232,3 +232,79 @@ TEST_F (Tamrinctl, ASaveThatFailsSaysWhySendsNothingAndFails)
     EXPECT_EQ (inTheWay.loadFileAsString(), juce::String ("not a folder\n"));
     EXPECT_NE (err.str().find ("Vantrel is a file, not a folder; nothing sent"), std::string::npos) << err.str();
 }
+
+TEST_F (Tamrinctl, WithoutAMidiSystemItSaysTheRealReasonOnceAndNothingElse)
+{
+    const auto* reason = "the ALSA sequencer cannot be opened (No such file or directory)";
+    ports.systemError = reason;
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size()); // not listed without the system
+
+    const struct
+    {
+        const char* commandLine;
+        int status;
+        std::string said; // on stderr, after "tamrinctl: no MIDI system: " and the reason
+    } cases[] = {
+        { "ports", 3, "\n" },
+        { "apply", 3, "; nothing sent\n" },
+        { "stereo 4", 3, "; nothing sent (the values are stored: apply or watch sends them later)\n" },
+        { "split", 3, "; nothing sent (the values are stored: apply or watch sends them later)\n" },
+        { "watch", 3, "; there is nothing to watch\n" },
+        { "show", 0, "\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine);
+        out.str ({});
+        err.str ({});
+
+        EXPECT_EQ (run (c.commandLine), c.status);
+        EXPECT_EQ (err.str(), "tamrinctl: no MIDI system: " + std::string (reason) + c.said);
+    }
+
+    EXPECT_TRUE (ports.events.empty());
+    EXPECT_EQ (home.getSettingsFile().loadFileAsString(), stored ("4", "0", "0", "0")) << "stereo and split stored all the same";
+    EXPECT_NE (out.str().find ("amplifier port: not connected\n"), std::string::npos) << out.str();
+
+    // What needs no ports says nothing of them.
+    out.str ({});
+    err.str ({});
+    EXPECT_EQ (run ("--dry-run split 3 5"), 0);
+    EXPECT_EQ (out.str(), "B0 63 01\nB0 62 08\nB0 06 01\nB0 63 01\nB0 62 0A\nB0 06 03\nB0 63 01\nB0 62 0B\nB0 06 05\n");
+    EXPECT_EQ (err.str(), "");
+}
+
+TEST_F (Tamrinctl, NamesBeyondAsciiStayUtf8InMatchingAndInEveryMessage)
+{
+    ports.names = { "Midi Through Port-0", juce::String::fromUTF8 ("T\xc3\xa4mrin Sim"), juce::String::fromUTF8 ("\xc3\x84mp \xe2\x82\xac") };
+    ports.refusing = { juce::String::fromUTF8 ("\xc3\x84mp \xe2\x82\xac") };
+
+    const struct
+    {
+        const char* commandLine; // all three UTF-8
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        { "--port T\xc3\xa4mrin ports", 0, "  Midi Through Port-0\n* T\xc3\xa4mrin Sim\n  \xc3\x84mp \xe2\x82\xac\n", "" },
+        { "--port T\xc3\xa4mrin apply", 0, "T\xc3\xa4mrin Sim: Stereo Mix, level 0 dB\n", "" },
+        { "--port T\xc3\xa5mrin apply", 3, "", "tamrinctl: no MIDI output port's name contains \"T\xc3\xa5mrin\": nothing sent\n" },
+        { "--port \xc3\x84mp apply", 1, "", "tamrinctl: could not open the port \xc3\x84mp \xe2\x82\xac: nothing sent\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine);
+        out.str ({});
+        err.str ({});
+
+        EXPECT_EQ (run (juce::String::fromUTF8 (c.commandLine)), c.status);
+        EXPECT_EQ (out.str(), c.out);
+        EXPECT_EQ (err.str(), c.err);
+    }
+
+    out.str ({});
+    EXPECT_EQ (run (juce::String::fromUTF8 ("show --port T\xc3\xa4mrin")), 0);
+    EXPECT_NE (out.str().find ("\namplifier port: T\xc3\xa4mrin Sim\n"), std::string::npos) << out.str();
+}
