@@ -8,6 +8,22 @@
 #include "session/QuitSignals.h"
 #include "settings/StoredRouting.h"
 
+namespace
+{
+/** A stored level, and what is sent in its place when the amplifier cannot take it. */
+juce::String describeLevel (int level)
+{
+    using namespace AmplifierParameters;
+
+    auto text = juce::String (level) + " dB";
+
+    if (level < minLevel || level > maxLevel)
+        text << " (outside " << minLevel << " to " << maxLevel << " dB: apply sends " << (int) levelAsDataByte (level) << ")";
+
+    return text;
+}
+} // namespace
+
 namespace Commands
 {
 int help (const Invocation&, Console& console)
@@ -39,20 +55,28 @@ int ports (const Invocation& invocation, Console& console)
 int show (const Invocation& invocation, Console& console)
 {
     StoredRouting stored;
+    auto path = stored.getFile().getFullPathName();
     auto readable = stored.open();
 
-    if (! readable)
-        console.err << "tamrinctl: cannot read the settings file " << stored.getFile().getFullPathName() << "\n";
+    // Only values that were read: an unreadable file may hold anything.
+    if (readable)
+    {
+        auto routing = stored.read();
 
-    auto routing = stored.read();
+        console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
+                    << "mix level: " << describeLevel (routing.volumeMix) << "\n"
+                    << "channel 1 level: " << describeLevel (routing.volumeChannel1) << "\n"
+                    << "channel 2 level: " << describeLevel (routing.volumeChannel2) << "\n";
+    }
+    else
+    {
+        console.err << "tamrinctl: cannot read the settings file " << path << ": " << whyUnreadable (stored) << "\n";
+    }
+
     auto outputs = console.ports.getOutputs();
     auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
 
-    console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
-                << "mix level: " << routing.volumeMix << " dB\n"
-                << "channel 1 level: " << routing.volumeChannel1 << " dB\n"
-                << "channel 2 level: " << routing.volumeChannel2 << " dB\n"
-                << "settings file: " << stored.getFile().getFullPathName() << "\n"
+    console.out << "settings file: " << path << "\n"
                 << "amplifier port: " << (amplifier >= 0 ? outputs.getReference (amplifier).name : juce::String ("not connected")) << "\n";
 
     saidThereIsNoMidiSystem (console);

@@ -41,7 +41,7 @@ SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const
     if (invocation.dryRun)
     {
         if (! stored.open())
-            return { Result::unreadable, {}, {}, {} };
+            return { Result::unreadable, {}, {}, whyUnreadable (stored) };
 
         outcome.routing = stored.read();
 
@@ -67,7 +67,7 @@ SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const
     }
 
     if (! stored.open())
-        return { Result::unreadable, {}, {}, {} };
+        return { Result::unreadable, {}, {}, whyUnreadable (stored) };
 
     outcome.routing = stored.read();
 
@@ -119,7 +119,7 @@ int reportOutcome (const SendOutcome& outcome, const Invocation& invocation, Con
             err << "tamrinctl: the settings stayed busy (another tamrinctl?): nothing stored or sent\n";
             return ExitStatus::failure;
         case Result::unreadable:
-            err << "tamrinctl: cannot read the settings file " << settingsFile().getFullPathName() << "\n"
+            err << "tamrinctl: cannot read the settings file " << settingsFile().getFullPathName() << ": " << outcome.reason << "\n"
                 << "tamrinctl: nothing stored or sent; fix or remove the file\n";
             return ExitStatus::failure;
         case Result::notSaved:
@@ -155,6 +155,12 @@ juce::String describe (const Routing& routing)
         return "Stereo Mix, level " + juce::String (routing.volumeMix) + " dB";
 
     return "Split, channel 1 " + juce::String (routing.volumeChannel1) + " dB, channel 2 " + juce::String (routing.volumeChannel2) + " dB";
+}
+
+juce::String whyUnreadable (const StoredRouting& stored)
+{
+    auto reason = stored.findWhyUnreadable();
+    return reason.isNotEmpty() ? reason : "it did not load";
 }
 
 juce::File settingsFile()

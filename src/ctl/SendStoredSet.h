@@ -22,7 +22,7 @@ struct SendOutcome
     Result result;
     Routing routing;       // what was sent, or would have been
     juce::String portName; // the amplifier's port, once one was found
-    juce::String reason;   // why the settings could not be saved
+    juce::String reason;   // why the settings could not be read or saved
 };
 
 /** The one way the console tool sends the stored mode and its levels: while
@@ -50,3 +50,8 @@ juce::String describe (const Routing&);
 
 /** The settings file, for messages. */
 juce::File settingsFile();
+
+class StoredRouting;
+
+/** Why the store found the settings file unreadable, in words ("it is not XML"). */
+juce::String whyUnreadable (const StoredRouting&);
