@@ -35,7 +35,7 @@ const CommandRow commandTable[] = {
 };
 
 const OptionRow optionTable[] = {
-    { "--port", "TEXT", "the amplifier is the first port whose name contains TEXT (in any letter case), in place of \"TAMRIN\"", [] (Invocation& invocation, const juce::String& text)
+    { "--port", "TEXT", "the amplifier is the first port whose name contains TEXT (in any letter case of A to Z), in place of \"TAMRIN\"", [] (Invocation& invocation, const juce::String& text)
       { invocation.portFragment = text; } },
     { "--dry-run", nullptr, "store and send nothing; print on standard output the messages that would be sent", [] (Invocation& invocation, const juce::String&)
       { invocation.dryRun = true; } },
@@ -55,7 +55,7 @@ const struct
     const char* meaning;
 } exitStatusTable[] = {
     { ExitStatus::done, "done" },
-    { ExitStatus::failure, "failure: the settings file could not be read or saved, or the port could not be opened" },
+    { ExitStatus::failure, "failure: the settings file could not be read or saved, the port could not be opened, or standard output could not be written" },
     { ExitStatus::badUsage, "bad usage: nothing stored or sent" },
     { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (stereo and split have stored their values)" },
     { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open and owns the amplifier and the settings; nothing stored or sent" },
@@ -198,7 +198,7 @@ void printUsage (std::ostream& out)
     for (auto& row : commandTable)
         commands.add (usageLine (row));
 
-    out << "usage: tamrinctl [--port TEXT] [--dry-run] " << commands.joinIntoString (" | ") << "\n"
+    out << "usage: tamrinctl [--port TEXT] [--dry-run] [--] " << commands.joinIntoString (" | ") << "\n"
         << "       tamrinctl --help | --version\n";
 }
 
@@ -221,8 +221,10 @@ void printHelp (std::ostream& out)
     out << "  " << padded ("--", 20) << "end of the options: what follows is a command or a level\n";
 
     out << "\nLevels are whole dB from " << AmplifierParameters::minLevel << " to " << AmplifierParameters::maxLevel
-        << " (leading zeros allowed).\n"
-        << "While the Tamrin Mirovel window is open, apply, stereo and split refuse and watch sends nothing.\n"
+        << " (leading zeros allowed: 03 is 3).\n"
+        << "Data goes to standard output, errors to standard error.\n"
+        << "While the Tamrin Mirovel window is open, apply, stereo and split refuse and watch sends nothing;\n"
+        << "it is known by its lock in $XDG_RUNTIME_DIR (else ~/.cache): set it in a cron job.\n"
         << "\nExit status:\n";
 
     for (auto& status : exitStatusTable)

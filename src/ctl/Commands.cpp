@@ -11,14 +11,27 @@
 
 namespace
 {
+/** A stored level, and what is sent in its place when the amplifier cannot take it. */
+juce::String describeLevel (int level)
+{
+    using namespace AmplifierParameters;
+
+    auto text = juce::String (level) + " dB";
+
+    if (level < minLevel || level > maxLevel)
+        text << " (outside " << minLevel << " to " << maxLevel << " dB: apply sends " << (int) levelAsDataByte (level) << ")";
+
+    return text;
+}
+
 constexpr int windowHasGone = -1;
 
 void printValues (const Routing& routing, Console& console)
 {
     console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
-                << "mix level: " << routing.volumeMix << " dB\n"
-                << "channel 1 level: " << routing.volumeChannel1 << " dB\n"
-                << "channel 2 level: " << routing.volumeChannel2 << " dB\n";
+                << "mix level: " << describeLevel (routing.volumeMix) << "\n"
+                << "channel 1 level: " << describeLevel (routing.volumeChannel1) << "\n"
+                << "channel 2 level: " << describeLevel (routing.volumeChannel2) << "\n";
 }
 
 /** show, while the window runs: its values as it holds them now. */
@@ -112,6 +125,9 @@ int version (const Invocation&, Console& console)
 
 int ports (const Invocation& invocation, Console& console)
 {
+    if (saidThereIsNoMidiSystem (console))
+        return ExitStatus::noAmplifier;
+
     auto outputs = console.ports.getOutputs();
     auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
 
@@ -128,22 +144,24 @@ int show (const Invocation& invocation, Console& console)
             return status;
 
     StoredRouting stored;
+    auto path = stored.getFile().getFullPathName();
     auto readable = stored.open();
 
-    if (! readable)
-        console.err << "tamrinctl: cannot read the settings file " << stored.getFile().getFullPathName() << "\n";
+    // Only values that were read: an unreadable file may hold anything.
+    if (readable)
+        printValues (stored.read(), console);
+    else
+    {
+        console.err << "tamrinctl: cannot read the settings file " << path << ": " << whyUnreadable (stored) << "\n";
+    }
 
-    auto routing = stored.read();
     auto outputs = console.ports.getOutputs();
     auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
 
-    console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
-                << "mix level: " << routing.volumeMix << " dB\n"
-                << "channel 1 level: " << routing.volumeChannel1 << " dB\n"
-                << "channel 2 level: " << routing.volumeChannel2 << " dB\n"
-                << "settings file: " << stored.getFile().getFullPathName() << "\n"
+    console.out << "settings file: " << path << "\n"
                 << "amplifier port: " << (amplifier >= 0 ? outputs.getReference (amplifier).name : juce::String ("not connected")) << "\n";
 
+    saidThereIsNoMidiSystem (console);
     return readable ? ExitStatus::done : ExitStatus::failure;
 }
 
@@ -167,6 +185,9 @@ int split (const Invocation& invocation, Console& console)
 
 int watch (const Invocation& invocation, Console& console)
 {
+    if (saidThereIsNoMidiSystem (console, "there is nothing to watch"))
+        return ExitStatus::noAmplifier;
+
     if (! console.ports.announcesChanges())
     {
         console.err << "tamrinctl: this system does not announce its MIDI ports' changes: there is nothing to watch\n";

@@ -41,7 +41,7 @@ SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const
     if (invocation.dryRun)
     {
         if (! stored.open())
-            return { Result::unreadable, {}, {}, {} };
+            return { Result::unreadable, {}, {}, whyUnreadable (stored) };
 
         outcome.routing = stored.read();
 
@@ -67,7 +67,7 @@ SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const
     }
 
     if (! stored.open())
-        return { Result::unreadable, {}, {}, {} };
+        return { Result::unreadable, {}, {}, whyUnreadable (stored) };
 
     outcome.routing = stored.read();
 
@@ -119,14 +119,16 @@ int reportOutcome (const SendOutcome& outcome, const Invocation& invocation, Con
             err << "tamrinctl: the settings stayed busy (another tamrinctl?): nothing stored or sent\n";
             return ExitStatus::failure;
         case Result::unreadable:
-            err << "tamrinctl: cannot read the settings file " << settingsFile().getFullPathName() << "\n"
+            err << "tamrinctl: cannot read the settings file " << settingsFile().getFullPathName() << ": " << outcome.reason << "\n"
                 << "tamrinctl: nothing stored or sent; fix or remove the file\n";
             return ExitStatus::failure;
         case Result::notSaved:
             err << "tamrinctl: could not save the settings to " << settingsFile().getFullPathName() << ": " << outcome.reason << "; nothing sent\n";
             return ExitStatus::failure;
         case Result::noAmplifier:
-            err << "tamrinctl: no MIDI output port's name contains \"" << invocation.portFragment << "\": nothing sent" << stored << "\n";
+            if (! saidThereIsNoMidiSystem (console, juce::String ("nothing sent") + stored))
+                err << "tamrinctl: no MIDI output port's name contains \"" << invocation.portFragment << "\": nothing sent" << stored << "\n";
+
             return ExitStatus::noAmplifier;
         case Result::refused:
             err << "tamrinctl: could not open the port " << outcome.portName << ": nothing sent" << stored << "\n";
@@ -136,12 +138,29 @@ int reportOutcome (const SendOutcome& outcome, const Invocation& invocation, Con
     return ExitStatus::failure;
 }
 
+bool saidThereIsNoMidiSystem (Console& console, const juce::String& consequence)
+{
+    auto error = console.ports.getSystemError();
+
+    if (error.isEmpty())
+        return false;
+
+    console.err << "tamrinctl: no MIDI system: " << error << (consequence.isNotEmpty() ? "; " + consequence : juce::String()) << "\n";
+    return true;
+}
+
 juce::String describe (const Routing& routing)
 {
     if (routing.stereoMode)
         return "Stereo Mix, level " + juce::String (routing.volumeMix) + " dB";
 
     return "Split, channel 1 " + juce::String (routing.volumeChannel1) + " dB, channel 2 " + juce::String (routing.volumeChannel2) + " dB";
+}
+
+juce::String whyUnreadable (const StoredRouting& stored)
+{
+    auto reason = stored.findWhyUnreadable();
+    return reason.isNotEmpty() ? reason : "it did not load";
 }
 
 juce::File settingsFile()

@@ -22,7 +22,7 @@ struct SendOutcome
     Result result;
     Routing routing;       // what was sent, or would have been
     juce::String portName; // the amplifier's port, once one was found
-    juce::String reason;   // why the settings could not be saved
+    juce::String reason;   // why the settings could not be read or saved
 };
 
 /** The one way the console tool sends the stored mode and its levels: while
@@ -40,8 +40,18 @@ SendOutcome sendStoredSet (const Invocation&, Console&, const std::function<void
 */
 int reportOutcome (const SendOutcome&, const Invocation&, Console&, bool valuesStored);
 
+/** When the system has no MIDI, says so on `err` with the reason and what
+    follows from it ("nothing sent"), and returns true.
+*/
+bool saidThereIsNoMidiSystem (Console&, const juce::String& consequence = {});
+
 /** The mode and its levels in words: "Split, channel 1 3 dB, channel 2 5 dB". */
 juce::String describe (const Routing&);
 
 /** The settings file, for messages. */
 juce::File settingsFile();
+
+class StoredRouting;
+
+/** Why the store found the settings file unreadable, in words ("it is not XML"). */
+juce::String whyUnreadable (const StoredRouting&);

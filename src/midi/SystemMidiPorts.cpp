@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX
 #include "AlsaAnnouncements.h"
+#include "Utf8PortNames.h"
 
 #include <alsa/asoundlib.h>
 
@@ -42,7 +43,7 @@ void keepQuiet (const char*, int, const char*, int, const char*, ...)
 class SystemMidiPorts final : public MidiPorts
 {
 public:
-    explicit SystemMidiPorts (const juce::String& name)
+    SystemMidiPorts (const juce::String& name, SystemError whoSaysIt)
     {
 #if JUCE_LINUX
         snd_lib_error_set_handler (keepQuiet);
@@ -52,12 +53,17 @@ public:
 
         if (auto error = announcements->getError(); error.isNotEmpty())
         {
+            if (! announcements->foundSequencer())
+                systemError = error;
+
             // Said once the ports are first asked for: a program that never lists them has nothing to say.
-            unavailable = name + ": no MIDI ports: " + error;
+            if (whoSaysIt == SystemError::saidOnStderr)
+                unavailable = name + ": no MIDI ports: " + error;
+
             announcements.reset();
         }
 #else
-        juce::ignoreUnused (name);
+        juce::ignoreUnused (name, whoSaysIt);
 #endif
     }
 
@@ -81,6 +87,11 @@ public:
 #endif
     }
 
+    juce::String getSystemError() const override
+    {
+        return systemError;
+    }
+
 protected:
     juce::Array<juce::MidiDeviceInfo> readOutputs() override
     {
@@ -90,6 +101,9 @@ protected:
         auto ports = juce::MidiOutput::getAvailableDevices();
 
 #if JUCE_LINUX
+        for (auto& port : ports)
+            port.name = decodeAlsaPortName (port.name);
+
         if (announcements != nullptr)
             for (auto& port : ports)
                 if (auto departures = announcements->getDepartures (port.identifier); departures > 0)
@@ -107,6 +121,7 @@ private:
         return identifier.upToFirstOccurrenceOf (separator, false, false);
     }
 
+    juce::String systemError;
     juce::String unavailable; // why there are no ports, until it has been said
 
 #if JUCE_LINUX
@@ -115,7 +130,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<MidiPorts> MidiPorts::openSystemPorts (const juce::String& clientName)
+std::unique_ptr<MidiPorts> MidiPorts::openSystemPorts (const juce::String& clientName, SystemError whoSaysIt)
 {
-    return std::make_unique<SystemMidiPorts> (clientName);
+    return std::make_unique<SystemMidiPorts> (clientName, whoSaysIt);
 }

@@ -15,6 +15,11 @@ bool StoredRouting::open()
     return openUserSettings (store);
 }
 
+juce::String StoredRouting::findWhyUnreadable() const
+{
+    return findWhyTheStoreCannotRead (getFile(), store.getStorageParameters());
+}
+
 Routing StoredRouting::read()
 {
     return readRouting (*store.getUserSettings());

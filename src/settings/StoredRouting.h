@@ -16,6 +16,9 @@ public:
     /** Opens the file; false when it exists and cannot be read. */
     bool open();
 
+    /** Why the file cannot be read, in words ("it is not XML"); empty when it can. */
+    juce::String findWhyUnreadable() const;
+
     /** The stored routing; a missing value gives its default. */
     Routing read();
 

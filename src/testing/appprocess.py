@@ -22,16 +22,20 @@ def app_binary():
 
 
 @functools.lru_cache(maxsize=None)
-def app_binary_for_anyone():
-    """A copy of the application that any user can run: the build may lie in a
+def binary_for_anyone(binary):
+    """A copy of the program that any user can run: the build may lie in a
     folder only its owner can enter (a clone in a directory from mktemp -d)."""
     folder = tempfile.mkdtemp(prefix="tamrin-app-")
     atexit.register(shutil.rmtree, folder, ignore_errors=True)
     os.chmod(folder, 0o755)
-    copy = os.path.join(folder, os.path.basename(app_binary()))
-    shutil.copy2(app_binary(), copy)
+    copy = os.path.join(folder, os.path.basename(binary))
+    shutil.copy2(binary, copy)
     os.chmod(copy, 0o755)
     return copy
+
+
+def app_binary_for_anyone():
+    return binary_for_anyone(app_binary())
 
 
 class Xvfb:

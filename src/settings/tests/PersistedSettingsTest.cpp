@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -136,6 +138,17 @@ TEST_F (PersistedSettingsTest, StoredTextsReadAsTheirLeadingNumber)
         { "12abc", 12, true },
         { "3.9", 3, true },
         { "0x10", 0, false },
+        { " 5", 5, true },
+        { "+5", 0, false },
+        { "007", 7, true },
+        // Beyond int's range: its largest or smallest, never wrapped round.
+        { "2147483647", std::numeric_limits<int>::max(), true },
+        { "2147483648", std::numeric_limits<int>::max(), true },
+        { "99999999999", std::numeric_limits<int>::max(), true },
+        { "4294967296", std::numeric_limits<int>::max(), true },
+        { "99999999999999999999999", std::numeric_limits<int>::max(), true },
+        { "-2147483648", std::numeric_limits<int>::min(), true },
+        { "-99999999999", std::numeric_limits<int>::min(), true },
     };
 
     for (auto& c : cases)

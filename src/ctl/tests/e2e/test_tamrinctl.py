@@ -1,6 +1,7 @@
 """tamrinctl on a real ALSA sequencer, the peer standing in for the amplifier:
 the bytes it sends beside the panel's, watch following the amplifier's port
-as it goes and comes back, and the refusal while the window is open."""
+as it goes and comes back, the refusal while the window is open, a port
+named beyond ASCII, and a port list that cannot be written."""
 
 import os
 import signal
@@ -52,7 +53,7 @@ class TamrinctlTest(EndToEndTest):
 
     def tamrinctl(self, home, *arguments):
         return subprocess.run([tamrinctl_binary(), *arguments], env=environment(home),
-                              capture_output=True, text=True, timeout=60)
+                              capture_output=True, encoding="utf-8", timeout=60)
 
     def start_watch(self, home):
         watch = subprocess.Popen([tamrinctl_binary(), "watch"], env=environment(home),
@@ -95,6 +96,34 @@ class TamrinctlTest(EndToEndTest):
             app = self.start_app(fresh)
         self.quit_app(app)
         self.assert_nothing_more()
+
+    def test_a_port_name_beyond_ascii_is_matched_and_shown_as_utf8(self):
+        self.start_peer("T\u00e4mrin Sim")
+        home = self.new_home()
+
+        result = self.tamrinctl(home, "--port", "T\u00e4mrin", "ports")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("* T\u00e4mrin Sim\n", result.stdout)
+
+        with self.expect_sent(["B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00"]):
+            result = self.tamrinctl(home, "--port", "T\u00e4mrin", "apply")
+        self.assertEqual((result.returncode, result.stdout), (0, "T\u00e4mrin Sim: Stereo Mix, level 0 dB\n"), result.stderr)
+        self.assert_nothing_more()
+
+    def test_a_port_list_that_cannot_be_written_is_a_failure(self):
+        self.start_peer()
+        home = self.new_home()
+        with open("/dev/full", "w") as full:
+            stdouts = [  # how stdout fails, what the system says
+                ("full", dict(stdout=full), "No space left on device"),
+                ("closed", dict(stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1)), "Bad file descriptor"),
+            ]
+            for how, stdout, reason in stdouts:
+                with self.subTest(stdout=how):
+                    result = subprocess.run([tamrinctl_binary(), "ports"], env=environment(home), stderr=subprocess.PIPE,
+                                            text=True, timeout=60, **stdout)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(f"tamrinctl: cannot write to standard output: {reason}\n", result.stderr)
 
     def test_watch_restores_the_mode_and_levels_when_the_amplifier_comes_back(self):
         home = self.new_home(settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=0))
