@@ -57,8 +57,8 @@ const struct
     { ExitStatus::done, "done" },
     { ExitStatus::failure, "failure: the settings file could not be read or saved, the port could not be opened, or standard output could not be written" },
     { ExitStatus::badUsage, "bad usage: nothing stored or sent" },
-    { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (stereo and split have stored their values)" },
-    { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open and owns the amplifier and the settings; nothing stored or sent" },
+    { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (stereo and split have stored their values; the open window holds them)" },
+    { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open without a session bus and owns the amplifier and the settings; nothing stored or sent" },
 };
 
 const OptionRow* findOption (const juce::String& name)
@@ -223,8 +223,10 @@ void printHelp (std::ostream& out)
     out << "\nLevels are whole dB from " << AmplifierParameters::minLevel << " to " << AmplifierParameters::maxLevel
         << " (leading zeros allowed: 03 is 3).\n"
         << "Data goes to standard output, errors to standard error.\n"
-        << "While the Tamrin Mirovel window is open, apply, stereo and split refuse and watch sends nothing;\n"
-        << "it is known by its lock in $XDG_RUNTIME_DIR (else ~/.cache): set it in a cron job.\n"
+        << "While the Tamrin Mirovel window is open, show, apply, stereo and split go through it on the\n"
+        << "session bus (it sends, and saves at its end) and watch sends nothing; a window without a\n"
+        << "session bus makes apply, stereo and split refuse. It is known by its lock in $XDG_RUNTIME_DIR\n"
+        << "(else ~/.cache), where the session bus is found too: set it in a cron job.\n"
         << "\nExit status:\n";
 
     for (auto& status : exitStatusTable)
