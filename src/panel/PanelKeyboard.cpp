@@ -67,6 +67,8 @@ PanelKeyboard::PanelKeyboard (juce::Component& p, Controls c)
 {
     // The panel holds the focus until a key moves it to a control, and keeps Tab within itself.
     panel.setWantsKeyboardFocus (true);
+    // A click on the background leaves the focus where it is, as on the desktop's own windows.
+    panel.setMouseClickGrabsKeyboardFocus (false);
     panel.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     // The framework leaves a slider out of the Tab order.
