@@ -1,5 +1,6 @@
 #include "ConfigPanel.h"
 
+#include "PngPicture.h"
 #include "TamrinVersion.h"
 
 namespace
@@ -180,8 +181,8 @@ void ConfigPanel::drawLogo (juce::Graphics& g, juce::Rectangle<int> box)
 
     // Decoded when first drawn, so that the window shows without waiting for it.
     if (! logo.has_value())
-        logo = density == 1 ? juce::ImageFileFormat::loadFrom (vantrelLogo_png, (size_t) vantrelLogo_pngSize)
-                            : juce::ImageFileFormat::loadFrom (vantrelLogo2x_png, (size_t) vantrelLogo2x_pngSize);
+        logo = density == 1 ? decodePngPicture (vantrelLogo_png, (size_t) vantrelLogo_pngSize)
+                            : decodePngPicture (vantrelLogo2x_png, (size_t) vantrelLogo2x_pngSize);
 
     if (! logo->isValid())
         return;

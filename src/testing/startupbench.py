@@ -6,8 +6,9 @@ ratios to the first one named.
 The X server tells: a window's MapNotify, and the first DamageNotify of the
 DAMAGE extension once the program draws into it (the framework's windows have
 no background of the server's, so nothing else draws there). Peak memory is
-the kernel's count for the process (wait4), up to its end a second after its
-first paint.
+the kernel's high-water mark of the process's own resident set (VmHWM), read
+a second after its first paint: the count wait4 gives takes in the children
+it waited for, and the framework runs gsettings, larger than either window.
 
 Usage: python3 startupbench.py [--launches N] [--settle S] NAME=PROGRAM [NAME=PROGRAM ...]
 Needs python3-xlib and Xvfb."""
@@ -47,11 +48,13 @@ class Launch:
         self.start = time.monotonic()
         self.process = subprocess.Popen([program], env=environment, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.peak_rss = None
         try:
             self._watch_until_painted(timeout=60)
             time.sleep(settle)
+            self.peak_rss = self._high_water_mark()
         finally:
-            self.peak_rss = self._end()
+            self._end()
             shutil.rmtree(self.home, ignore_errors=True)
             for handle in self.damages.values():
                 connection.damage_destroy(handle)
@@ -81,12 +84,20 @@ class Launch:
             if self.mapped is not None and self.painted is None and event.drawable.id in self.damages:
                 self.painted = now
 
+    def _high_water_mark(self):
+        """The process's own peak resident set so far, in MiB."""
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+        raise SystemExit(f"{self.process.args[0]}: no VmHWM in /proc")
+
     def _end(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
         deadline = time.monotonic() + 10
         while True:
-            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            pid, status = os.waitpid(self.process.pid, os.WNOHANG)
             if pid != 0:
                 break
             if time.monotonic() > deadline:
@@ -96,7 +107,6 @@ class Launch:
         self.process.returncode = status
         while self.connection.pending_events():
             self.connection.next_event()
-        return usage.ru_maxrss / 1024
 
 
 def connect(xvfb):

@@ -297,12 +297,15 @@ TEST_F (PanelPaintingTest, SmallerLogoIsDrawnAtItsOwnSizeCentred)
 // Bytes that do not decode leave no logo; everything else is painted as usual.
 TEST_F (PanelPaintingTest, LogoThatDoesNotDecodeLeavesTheBackground)
 {
-    // A damaged PNG is no row here: Debian's framework build hands libpng an error callback that
-    // returns, so libpng jumps into a dead stack frame and the process crashes before the panel sees anything.
+    // A damaged PNG is a row now that the panel decodes with libpng's own error handling: the framework's
+    // decoder (Debian's build hands libpng an error callback that returns) would crash the process on it.
+    auto whole = pngOf (solidImage (714, 198, juce::Colour (0xff3d7ab8)));
+
     // clang-format off
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
         { "bytes that are no picture", juce::MemoryBlock ("no picture here", 15) },
         { "nothing but zero bytes",    juce::MemoryBlock() },
+        { "a PNG cut off",             juce::MemoryBlock (whole.getData(), whole.getSize() - 20) },
     };
     // clang-format on
 
