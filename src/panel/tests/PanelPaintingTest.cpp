@@ -73,6 +73,67 @@ juce::Image solidImage (int width, int height, juce::Colour colour)
 }
 
 juce::Colour checker (int x, int y) { return (x + y) % 2 == 0 ? juce::Colour (0xffd04040) : juce::Colour (0xff40a0d0); }
+
+/** Points of the picture, at picturePixels / drawnPixels picture pixels to each drawn pixel,
+    whose neighbourhood in the picture is all one colour: there any smoothing gives that colour.
+*/
+struct UniformPoints
+{
+    juce::Image picture;
+    int picturePixels, drawnPixels;
+
+    std::optional<juce::Colour> at (int dx, int dy) const
+    {
+        auto x0 = juce::jmax (0, dx * picturePixels / drawnPixels - 1), x1 = juce::jmin (picture.getWidth() - 1, (dx + 1) * picturePixels / drawnPixels + 1);
+        auto y0 = juce::jmax (0, dy * picturePixels / drawnPixels - 1), y1 = juce::jmin (picture.getHeight() - 1, (dy + 1) * picturePixels / drawnPixels + 1);
+        auto c = picture.getPixelAt (x0, y0);
+
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (picture.getPixelAt (x, y).getARGB() != c.getARGB())
+                    return {};
+
+        return c;
+    }
+};
+
+/** The drawn picture where it is all one colour around a point, which any smoothing keeps:
+    opaque points have the picture's colour, clear ones the background.
+*/
+struct UniformPointsCheck
+{
+    Mismatches mismatches;
+    int opaque = 0, clear = 0;
+};
+
+UniformPointsCheck checkUniformPoints (const juce::Image& image, const UniformPoints& picture, juce::Point<int> origin)
+{
+    UniformPointsCheck check;
+    auto width = picture.picture.getWidth() * picture.drawnPixels / picture.picturePixels;
+    auto height = picture.picture.getHeight() * picture.drawnPixels / picture.picturePixels;
+
+    for (int dy = 0; dy < height; ++dy)
+    {
+        for (int dx = 0; dx < width; ++dx)
+        {
+            auto colour = picture.at (dx, dy);
+
+            if (! colour.has_value() || (colour->getAlpha() != 0 && colour->getAlpha() != 255))
+                continue;
+
+            auto want = colour->getAlpha() == 255 ? *colour : background;
+            (colour->getAlpha() == 255 ? check.opaque : check.clear)++;
+
+            auto x = origin.x + dx, y = origin.y + dy;
+
+            if (auto got = image.getPixelAt (x, y); got.getARGB() != want.getARGB() && ++check.mismatches.count <= 5)
+                check.mismatches.first += "(" + std::to_string (x) + ", " + std::to_string (y) + ") is " + hex (got) + ", the picture " + hex (want) + "; ";
+        }
+    }
+
+    return check;
+}
+
 } // namespace
 
 /** The panel as painted, one pixel per unit, with the logo bytes of the test's choosing
@@ -201,43 +262,11 @@ TEST_F (PanelPaintingTest, LogoIsTheResourcePictureAtTwoThirdsFrom68x12)
     openPanel();
     auto image = snapshot();
 
-    auto sameAllAround = [&picture] (int dx, int dy) -> std::optional<juce::Colour>
-    {
-        auto x0 = juce::jmax (0, dx * 3 / 2 - 1), x1 = juce::jmin (713, (dx + 1) * 3 / 2 + 1);
-        auto y0 = juce::jmax (0, dy * 3 / 2 - 1), y1 = juce::jmin (197, (dy + 1) * 3 / 2 + 1);
-        auto c = picture.getPixelAt (x0, y0);
+    auto check = checkUniformPoints (image, UniformPoints { picture, 3, 2 }, { 68, 12 });
 
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (picture.getPixelAt (x, y).getARGB() != c.getARGB())
-                    return {};
-
-        return c;
-    };
-
-    int opaque = 0, clear = 0;
-    Mismatches m;
-
-    for (int dy = 0; dy < 132; ++dy)
-    {
-        for (int dx = 0; dx < 476; ++dx)
-        {
-            auto c = sameAllAround (dx, dy);
-
-            if (! c.has_value() || (c->getAlpha() != 0 && c->getAlpha() != 255))
-                continue;
-
-            auto want = c->getAlpha() == 255 ? *c : background;
-            (c->getAlpha() == 255 ? opaque : clear)++;
-
-            if (auto got = image.getPixelAt (68 + dx, 12 + dy); got.getARGB() != want.getARGB() && ++m.count <= 5)
-                m.first += "(" + std::to_string (68 + dx) + ", " + std::to_string (12 + dy) + ") is " + hex (got) + ", the picture " + hex (want) + "; ";
-        }
-    }
-
-    EXPECT_EQ (m.count, 0) << m.first << "of " << opaque << " opaque and " << clear << " clear points";
-    EXPECT_GT (opaque, 1000) << "too few opaque points to tell the picture";
-    EXPECT_GT (clear, 5000) << "too few clear points to tell the picture";
+    EXPECT_EQ (check.mismatches.count, 0) << check.mismatches.first << "of " << check.opaque << " opaque and " << check.clear << " clear points";
+    EXPECT_GT (check.opaque, 1000) << "too few opaque points to tell the picture";
+    EXPECT_GT (check.clear, 5000) << "too few clear points to tell the picture";
 
     // The picture has a clear margin; what is drawn is its visible part, scaled, and nothing outside the box.
     juce::Rectangle<int> opaquePart;
@@ -333,29 +362,6 @@ const float scales[] = { 1.0f, 1.5f, 2.0f };
 
 juce::Rectangle<int> scaled (juce::Rectangle<int> r, float scale) { return (r.toFloat() * scale).toNearestInt(); }
 
-/** Points of the picture, at picturePixels / drawnPixels picture pixels to each drawn pixel,
-    whose neighbourhood in the picture is all one colour: there any smoothing gives that colour.
-*/
-struct UniformPoints
-{
-    juce::Image picture;
-    int picturePixels, drawnPixels;
-
-    std::optional<juce::Colour> at (int dx, int dy) const
-    {
-        auto x0 = juce::jmax (0, dx * picturePixels / drawnPixels - 1), x1 = juce::jmin (picture.getWidth() - 1, (dx + 1) * picturePixels / drawnPixels + 1);
-        auto y0 = juce::jmax (0, dy * picturePixels / drawnPixels - 1), y1 = juce::jmin (picture.getHeight() - 1, (dy + 1) * picturePixels / drawnPixels + 1);
-        auto c = picture.getPixelAt (x0, y0);
-
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (picture.getPixelAt (x, y).getARGB() != c.getARGB())
-                    return {};
-
-        return c;
-    }
-};
-
 /** How sharp the edges in an area are: the mean of its steepest steps in brightness
     between neighbouring pixels, across and down, 0 to 255. A picture blown up spreads
     each edge over more pixels, in smaller steps.
@@ -439,7 +445,6 @@ TEST_F (PanelPaintingTest, LogoIsDrawnFromThePictureWithTheDetailForTheScale)
 {
     // clang-format off
     const std::vector<LogoScaleCase> cases {
-        { 1.0f, "vantrelLogo.png",    3, 2, { 68, 12 } },
         { 1.5f, "vantrelLogo.png",    1, 1, { 102, 18 } },
         { 2.0f, "vantrelLogo@2x.png", 3, 2, { 136, 24 } },
     };
@@ -452,37 +457,13 @@ TEST_F (PanelPaintingTest, LogoIsDrawnFromThePictureWithTheDetailForTheScale)
         SCOPED_TRACE ("scale " + std::to_string (c.scale));
         UniformPoints picture { juce::ImageFileFormat::loadFrom (resourceLogo (c.picture)), c.picturePixels, c.drawnPixels };
         ASSERT_TRUE (picture.picture.isValid()) << c.picture;
+        ASSERT_EQ (picture.picture.getWidth() * c.drawnPixels / c.picturePixels, (int) (476 * c.scale));
 
-        auto image = snapshot (c.scale);
-        auto width = picture.picture.getWidth() * c.drawnPixels / c.picturePixels;
-        auto height = picture.picture.getHeight() * c.drawnPixels / c.picturePixels;
-        ASSERT_EQ (width, (int) (476 * c.scale));
+        auto check = checkUniformPoints (snapshot (c.scale), picture, c.origin);
 
-        int opaque = 0, clear = 0;
-        Mismatches m;
-
-        for (int dy = 0; dy < height; ++dy)
-        {
-            for (int dx = 0; dx < width; ++dx)
-            {
-                auto colour = picture.at (dx, dy);
-
-                if (! colour.has_value() || (colour->getAlpha() != 0 && colour->getAlpha() != 255))
-                    continue;
-
-                auto want = colour->getAlpha() == 255 ? *colour : background;
-                (colour->getAlpha() == 255 ? opaque : clear)++;
-
-                auto x = c.origin.x + dx, y = c.origin.y + dy;
-
-                if (auto got = image.getPixelAt (x, y); got.getARGB() != want.getARGB() && ++m.count <= 5)
-                    m.first += "(" + std::to_string (x) + ", " + std::to_string (y) + ") is " + hex (got) + ", the picture " + hex (want) + "; ";
-            }
-        }
-
-        EXPECT_EQ (m.count, 0) << m.first << "of " << opaque << " opaque and " << clear << " clear points";
-        EXPECT_GT (opaque, 1000 * c.scale * c.scale) << "too few opaque points to tell the picture";
-        EXPECT_GT (clear, 5000 * c.scale * c.scale) << "too few clear points to tell the picture";
+        EXPECT_EQ (check.mismatches.count, 0) << check.mismatches.first << "of " << check.opaque << " opaque and " << check.clear << " clear points";
+        EXPECT_GT (check.opaque, 1000 * c.scale * c.scale) << "too few opaque points to tell the picture";
+        EXPECT_GT (check.clear, 5000 * c.scale * c.scale) << "too few clear points to tell the picture";
     }
 }
 
