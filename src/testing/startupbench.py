@@ -146,15 +146,20 @@ def main():
     finally:
         xvfb.stop()
 
+    # Peak memory comes in two levels about 2 MiB apart, for every build alike, as an allocation
+    # of the framework's lands one way or the other: the least is given beside the median.
     medians = {name: (statistics.median(l.mapped for l in runs), statistics.median(l.painted for l in runs),
-                      statistics.median(l.peak_rss for l in runs)) for name, runs in results.items()}
+                      statistics.median(l.peak_rss for l in runs), min(l.peak_rss for l in runs))
+               for name, runs in results.items()}
     first = builds[0][0]
-    print(f"\nmedians of {args.launches} launches each; ratios to {first}")
-    for name, (mapped, painted, rss) in medians.items():
-        line = f"{name:>12}: mapped {mapped * 1000:7.1f} ms, first paint {painted * 1000:7.1f} ms, peak RSS {rss:6.1f} MiB"
+    print(f"\nmedians of {args.launches} launches each (peak RSS: median / least); ratios to {first}")
+    for name, (mapped, painted, rss, least) in medians.items():
+        line = (f"{name:>12}: mapped {mapped * 1000:7.1f} ms, first paint {painted * 1000:7.1f} ms, "
+                f"peak RSS {rss:5.1f} / {least:5.1f} MiB")
         if name != first:
             base = medians[first]
-            line += f"  |  mapped {mapped / base[0]:.2f} x, first paint {painted / base[1]:.2f} x, peak RSS {rss / base[2]:.2f} x"
+            line += (f"  |  mapped {mapped / base[0]:.2f} x, first paint {painted / base[1]:.2f} x, "
+                     f"peak RSS {rss / base[2]:.2f} / {least / base[3]:.2f} x")
         print(line)
 
 
