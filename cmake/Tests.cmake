@@ -26,3 +26,11 @@ foreach (script IN LISTS TAMRIN_PROCESS_TESTS)
         ENVIRONMENT "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;TAMRINCTL=$<TARGET_FILE:tamrinctl>;PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/src/testing"
         TIMEOUT 600)
 endforeach()
+
+# A bare window of the same framework, built the same way as the application,
+# for the start-up benchmark (scripts/bench-startup.sh).
+juce_add_gui_app (BareWindow PRODUCT_NAME "Bare Window" VERSION "${PROJECT_VERSION}" COMPANY_NAME "Vantrel")
+target_sources (BareWindow PRIVATE src/testing/BareWindow.cpp)
+target_compile_definitions (BareWindow PRIVATE JUCE_STANDALONE_APPLICATION=1)
+target_link_libraries (BareWindow PRIVATE juce_gui juce::juce_recommended_warning_flags)
+set_target_properties (BareWindow PROPERTIES OUTPUT_NAME "bare-window")

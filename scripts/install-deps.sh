@@ -13,8 +13,9 @@ packages=(
 )
 
 tests=(
-    # process tests (a window manager for the window's fixed size) and the end-to-end peer
-    python3 python3-pil python3-mido python3-rtmidi openbox
+    # process tests (a window manager for the window's fixed size; an XSETTINGS owner for a
+    # scaled desktop) and the end-to-end peer; the start-up benchmark's X client
+    python3 python3-pil python3-mido python3-rtmidi openbox python3-xlib
     # a session bus of the tests' own, and gdbus to talk to the window on it
     dbus-daemon libglib2.0-bin
     # the guest with a real ALSA sequencer; ALSA's own tools and GNU time for the benchmark

@@ -66,6 +66,10 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     amplifier = std::make_unique<AmplifierLink> (*midiPorts, settings.read());
     mainWindow.reset (new MainWindow (getApplicationName(), *amplifier));
 
+    // It calls systemRequestedQuit(), as the close button does.
+    commands.registerAllCommandsForTarget (this);
+    mainWindow->addKeyListener (commands.getKeyMappings());
+
     // The window is shown before the amplifier is connected.
     amplifier->followPorts();
 
@@ -175,6 +179,8 @@ Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierL
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
+    // Given the focus, the window hands it to the panel, from where Tab reaches the controls.
+    setWantsKeyboardFocus (false);
     setContentOwned (new ConfigPanel (amplifier), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);

@@ -75,6 +75,8 @@ private:
     std::unique_ptr<AmplifierBusObject> busObject;
 #endif
     std::unique_ptr<juce::AlertWindow> saveFailure;
+    // Ctrl+Q, the framework's quit command (on macOS the system's Quit), outlives the window that hears it.
+    juce::ApplicationCommandManager commands;
     std::unique_ptr<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     StoredRouting settings;

@@ -1,11 +1,16 @@
 #include "ConfigPanel.h"
 
+#include "PngPicture.h"
 #include "TamrinVersion.h"
 
 namespace
 {
 const unsigned char resource_ConfigPanel_vantrelLogo_png[] = {
 #include "vantrelLogo_png.inc"
+};
+
+const unsigned char resource_ConfigPanel_vantrelLogo2x_png[] = {
+#include "vantrelLogo2x_png.inc"
 };
 
 const char* const szInformation =
@@ -18,6 +23,8 @@ const char* const szInformation =
 
 const char* ConfigPanel::vantrelLogo_png = (const char*) resource_ConfigPanel_vantrelLogo_png;
 const int ConfigPanel::vantrelLogo_pngSize = (int) sizeof (resource_ConfigPanel_vantrelLogo_png);
+const char* ConfigPanel::vantrelLogo2x_png = (const char*) resource_ConfigPanel_vantrelLogo2x_png;
+const int ConfigPanel::vantrelLogo2x_pngSize = (int) sizeof (resource_ConfigPanel_vantrelLogo2x_png);
 
 //==============================================================================
 namespace
@@ -126,7 +133,7 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
     btnRefresh->addListener (this);
     btnRefresh->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
 
-    imgLogo = juce::ImageCache::getFromMemory (vantrelLogo_png, vantrelLogo_pngSize);
+    keyboard = std::make_unique<PanelKeyboard> (*this, PanelKeyboard::Controls { *cbDeviceSelect, *btnRefresh, *btnStereo, *btnSplit, *slider1, *slider2 });
 
     setSize (600, 400);
 
@@ -142,19 +149,52 @@ void ConfigPanel::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff2a2a2a));
 
     g.setColour (juce::Colours::black);
-    g.drawImageWithin (imgLogo,
-                       44,
-                       12,
-                       524,
-                       132,
-                       juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
-                       false);
+    drawLogo (g, { 44, 12, 524, 132 });
 
     g.setColour (juce::Colours::black);
     g.fillRect (20, 300, 532, 2);
 
     g.setColour (juce::Colour (0xffa7a7a7));
     g.fillRect (20, 302, 532, 2);
+}
+
+void ConfigPanel::paintOverChildren (juce::Graphics& g)
+{
+    keyboard->paintFocusMark (g);
+}
+
+bool ConfigPanel::keyPressed (const juce::KeyPress& key)
+{
+    return keyboard->keyPressed (key);
+}
+
+std::unique_ptr<juce::ComponentTraverser> ConfigPanel::createKeyboardFocusTraverser()
+{
+    return keyboard->createTraverser();
+}
+
+void ConfigPanel::drawLogo (juce::Graphics& g, juce::Rectangle<int> box)
+{
+    // Up to 1.5x the 1x picture is drawn at or below its own size; above, the 2x one is.
+    auto density = g.getInternalContext().getPhysicalPixelScaleFactor() > 1.5f ? 2 : 1;
+    auto& logo = density == 1 ? logo1x : logo2x;
+
+    // Decoded when first drawn, so that the window shows without waiting for it.
+    if (! logo.has_value())
+        logo = density == 1 ? decodePngPicture (vantrelLogo_png, (size_t) vantrelLogo_pngSize)
+                            : decodePngPicture (vantrelLogo2x_png, (size_t) vantrelLogo2x_pngSize);
+
+    if (! logo->isValid())
+        return;
+
+    // A picture of density 2 has two pixels to each unit of the panel.
+    auto size = logo->getBounds().toFloat() / (float) density;
+    auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+
+    g.drawImageTransformed (*logo,
+                            juce::AffineTransform::scale (1.0f / (float) density)
+                                .followedBy (placement.getTransformToFit (size, box.toFloat())),
+                            false);
 }
 
 void ConfigPanel::resized()
@@ -267,6 +307,7 @@ void ConfigPanel::showRouting()
 ConfigPanel::~ConfigPanel()
 {
     amplifier.removeListener (this);
+    keyboard = nullptr;
 
     btnStereo = nullptr;
     btnSplit = nullptr;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "amplifier/AmplifierLink.h"
+#include "panel/PanelKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 /** The one content component of the main window: the amplifier's port, the
     routing mode and the recording sensitivity.
@@ -21,14 +24,20 @@ public:
     ~ConfigPanel() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     void comboBoxChanged (juce::ComboBox*) override;
 
+    // The logo at 1x and at 2x (twice as many pixels each way).
     static const char* vantrelLogo_png;
     static const int vantrelLogo_pngSize;
+    static const char* vantrelLogo2x_png;
+    static const int vantrelLogo2x_pngSize;
 
 private:
     void amplifierRoutingChanged() override;
@@ -55,7 +64,12 @@ private:
     std::unique_ptr<juce::Label> lblVersion;
     std::unique_ptr<juce::TextButton> btnRefresh;
 
-    juce::Image imgLogo;
+    /** The logo from the picture that has the detail for the scale g draws at, fitted into the box. */
+    void drawLogo (juce::Graphics& g, juce::Rectangle<int> box);
+
+    std::optional<juce::Image> logo1x, logo2x;
+
+    std::unique_ptr<PanelKeyboard> keyboard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfigPanel)
 };

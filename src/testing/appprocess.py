@@ -164,9 +164,13 @@ class App:
         self.click(width - 18, 13)
 
     def press_alt_f4(self):
+        self.press_keys("alt+F4")
+
+    def press_keys(self, *keys):
+        """Keys pressed one after the other, as xdotool names them ("ctrl+q", "Tab")."""
         # Without a window manager the keyboard focus follows the pointer.
         left, top, width, height = self.geometry()
-        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + 60), "key", "alt+F4")
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + 60), "key", *keys)
 
     def screenshot(self, path):
         self.xvfb.run("import", "-window", self.window, path)
