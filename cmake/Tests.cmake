@@ -10,6 +10,10 @@ file (GLOB TAMRIN_TEST_SOURCES CONFIGURE_DEPENDS
 add_executable (tamrin_tests src/testing/TestMain.cpp ${TAMRIN_TEST_SOURCES})
 target_link_libraries (tamrin_tests PRIVATE tamrin_core tamrin_ctl GTest::gtest)
 
+# Some tests run the console tool as the process it is, beside a window in the test's own.
+add_dependencies (tamrin_tests tamrinctl)
+target_compile_definitions (tamrin_tests PRIVATE TAMRINCTL_BINARY="$<TARGET_FILE:tamrinctl>")
+
 # Every test file includes the framework's GUI headers and the test framework's,
 # which take most of its compile time: they are parsed once, for all of them.
 # Only what every test may use anyway: the modules the tests link, and the
@@ -40,3 +44,11 @@ foreach (script IN LISTS TAMRIN_PROCESS_TESTS)
         ENVIRONMENT "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;TAMRINCTL=$<TARGET_FILE:tamrinctl>;PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/src/testing"
         TIMEOUT 600)
 endforeach()
+
+# A bare window of the same framework, built the same way as the application,
+# for the start-up benchmark (scripts/bench-startup.sh).
+juce_add_gui_app (BareWindow PRODUCT_NAME "Bare Window" VERSION "${PROJECT_VERSION}" COMPANY_NAME "Vantrel")
+target_sources (BareWindow PRIVATE src/testing/BareWindow.cpp)
+target_compile_definitions (BareWindow PRIVATE JUCE_STANDALONE_APPLICATION=1)
+target_link_libraries (BareWindow PRIVATE juce_gui juce::juce_recommended_warning_flags)
+set_target_properties (BareWindow PROPERTIES OUTPUT_NAME "bare-window")

@@ -80,8 +80,9 @@ def text_width(text, font, tracking):
     return sum(font.getlength(c) for c in text) + tracking * (len(text) - 1)
 
 
-def draw_logo(w=714, h=198):
-    s = SS
+def draw_logo(scale=1, w=714, h=198):
+    """The logo at `scale` times its 1x size: the same geometry, drawn with more pixels."""
+    s = SS * scale
     img = Image.new("RGBA", (w * s, h * s), (0, 0, 0, 0))
     r = 88 * s
     draw_emblem(img, 99 * s, 99 * s, r)
@@ -107,7 +108,7 @@ def draw_logo(w=714, h=198):
                                   fill=AMBER_LO + (255,))
     spaced_text(img, (int(tag_x), tag_base), tag_text, tag, tag_track, AMBER_HI, AMBER_LO)
 
-    return img.resize((w, h), Image.LANCZOS)
+    return img.resize((w * scale, h * scale), Image.LANCZOS)
 
 
 def draw_icon(size=2048):
@@ -132,7 +133,7 @@ def png_chunks(data):
     return chunks
 
 
-def save_logo(img, path):
+def save_logo(img, path, size):
     # Both quantizers keep alpha, so soft edges become partial tRNS entries;
     # libimagequant also dithers the gradients instead of banding them.
     method = Image.LIBIMAGEQUANT if features.check("libimagequant") else Image.FASTOCTREE
@@ -147,7 +148,7 @@ def save_logo(img, path):
     data = path.read_bytes()
     chunks = png_chunks(data)
     w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", chunks["IHDR"])
-    assert (w, h, depth, ctype, interlace) == (714, 198, 8, 3, 0), (w, h, depth, ctype, interlace)
+    assert (w, h, depth, ctype, interlace) == (*size, 8, 3, 0), (w, h, depth, ctype, interlace)
     trns = chunks.get("tRNS", b"")
     assert 0 in trns and any(0 < a < 255 for a in trns), "need clear and soft-edge alpha entries"
     print(f"{path.relative_to(ROOT)}: {w}x{h}, colour type {ctype}, depth {depth}, "
@@ -156,7 +157,10 @@ def save_logo(img, path):
 
 def main():
     RES.mkdir(exist_ok=True)
-    save_logo(draw_logo(), RES / "vantrelLogo.png")
+    # The panel draws the 1x picture up to 1.5x and the 2x one above that, always
+    # at or below its own size, so that a scaled desktop gets edges as sharp as 1x.
+    save_logo(draw_logo(), RES / "vantrelLogo.png", (714, 198))
+    save_logo(draw_logo(2), RES / "vantrelLogo@2x.png", (1428, 396))
 
     master = draw_icon()
     master.resize((512, 512), Image.LANCZOS).save(RES / "icon-512.png", optimize=True)

@@ -7,14 +7,17 @@ set -euo pipefail
 
 packages=(
     # build (the default preset builds the in-process tests too)
-    cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev
+    cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libsystemd-dev
     # running, and looking at the application where there is no desktop (scripts/run.sh)
     xvfb xdotool x11-utils imagemagick fonts-dejavu-core fonts-liberation2
 )
 
 tests=(
-    # process tests (a window manager for the window's fixed size) and the end-to-end peer
-    python3 python3-pil python3-mido python3-rtmidi openbox
+    # process tests (a window manager for the window's fixed size; an XSETTINGS owner for a
+    # scaled desktop) and the end-to-end peer; the start-up benchmark's X client
+    python3 python3-pil python3-mido python3-rtmidi openbox python3-xlib
+    # a session bus of the tests' own, and gdbus to talk to the window on it
+    dbus-daemon libglib2.0-bin
     # the guest with a real ALSA sequencer; ALSA's own tools and GNU time for the benchmark
     qemu-system-x86 busybox-static kmod alsa-utils time
     # hardening: the sanitizers and the fuzzer (clang), Valgrind

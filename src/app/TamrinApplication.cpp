@@ -1,8 +1,7 @@
 #include "TamrinApplication.h"
 
+#include "TamrinVersion.h"
 #include "panel/ConfigPanel.h"
-#include "settings/SettingsSave.h"
-#include "settings/StoreOptions.h"
 
 #include <iostream>
 
@@ -21,7 +20,7 @@ const juce::String Vantrel_TamrinApplication::getApplicationName()
 
 const juce::String Vantrel_TamrinApplication::getApplicationVersion()
 {
-    return "1.2";
+    return tamrinVersion;
 }
 
 bool Vantrel_TamrinApplication::moreThanOneInstanceAllowed()
@@ -60,10 +59,27 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    applicationProperties.setStorageParameters (makeStoreOptions());
+    // A file that cannot be read gives the defaults; it is kept beside the new one at quit.
+    settings.open();
 
-    midiPorts = MidiPorts::openSystemPorts();
-    mainWindow.reset (new MainWindow (getApplicationName(), applicationProperties, *midiPorts));
+    midiPorts = MidiPorts::openSystemPorts (getApplicationName());
+    amplifier = std::make_unique<AmplifierLink> (*midiPorts, settings.read());
+    mainWindow.reset (new MainWindow (getApplicationName(), *amplifier));
+
+    // It calls systemRequestedQuit(), as the close button does.
+    commands.registerAllCommandsForTarget (this);
+    mainWindow->addKeyListener (commands.getKeyMappings());
+
+    // The window is shown before the amplifier is connected.
+    amplifier->followPorts();
+
+#if JUCE_LINUX
+    // Without a session bus (ssh, a bare console) the window runs all the same.
+    juce::String noBus;
+
+    if (sessionBus = SessionBus::connect (noBus); sessionBus != nullptr)
+        busObject = std::make_unique<AmplifierBusObject> (*sessionBus, *amplifier);
+#endif
 }
 
 void Vantrel_TamrinApplication::shutdown()
@@ -75,6 +91,11 @@ void Vantrel_TamrinApplication::shutdown()
     if (mainWindow != nullptr)
         closeWindowAndSave();
 
+#if JUCE_LINUX
+    busObject = nullptr;
+    sessionBus = nullptr;
+#endif
+    amplifier = nullptr;
     midiPorts = nullptr;
     xEventDrain = nullptr;
 
@@ -110,14 +131,24 @@ void Vantrel_TamrinApplication::systemRequestedQuit()
 
 juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
 {
+#if JUCE_LINUX
+    // The name goes first: from here on tamrinctl finds no window to go through.
+    busObject = nullptr;
+    sessionBus = nullptr;
+#endif
+
     mainWindow = nullptr;
 
-    auto saved = saveUserSettings (applicationProperties);
+    // The port is closed before the values are written.
+    auto routing = amplifier->getRouting();
+    amplifier = nullptr;
+
+    auto saved = settings.write (routing);
 
     if (saved.failed())
     {
         std::cerr << getApplicationName() << ": could not save the settings to "
-                  << applicationProperties.getUserSettings()->getFile().getFullPathName()
+                  << settings.getFile().getFullPathName()
                   << ": " << saved.getErrorMessage() << std::endl;
         setApplicationReturnValue (1);
     }
@@ -127,7 +158,7 @@ juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
 
 void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
 {
-    auto file = applicationProperties.getUserSettings()->getFile().getFullPathName();
+    auto file = settings.getFile().getFullPathName();
 
     saveFailure = std::make_unique<juce::AlertWindow> (
         "Settings not saved",
@@ -144,11 +175,13 @@ void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
 }
 
 //==============================================================================
-Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, juce::ApplicationProperties& store, MidiPorts& ports)
+Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& amplifier)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
-    setContentOwned (new ConfigPanel (store, ports), true);
+    // Given the focus, the window hands it to the panel, from where Tab reaches the controls.
+    setWantsKeyboardFocus (false);
+    setContentOwned (new ConfigPanel (amplifier), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "amplifier/AmplifierLink.h"
+#if JUCE_LINUX
+#include "bus/AmplifierBusObject.h"
+#endif
 #include "app/FixedSizeHints.h"
 #include "app/LostDisplay.h"
 #include "app/X11EventDrain.h"
@@ -7,6 +11,7 @@
 #include "panel/PanelLookAndFeel.h"
 #include "session/QuitSignals.h"
 #include "session/UserInstanceLock.h"
+#include "settings/StoredRouting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,7 +33,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (juce::String name, juce::ApplicationProperties& store, MidiPorts& ports);
+        MainWindow (juce::String name, AmplifierLink& amplifier);
         ~MainWindow() override;
 
         void closeButtonPressed() override;
@@ -41,9 +46,9 @@ public:
     };
 
 private:
-    /** Deletes the window, so that the panel writes its values into the store,
-        then saves the store. A failure is reported on stderr and sets the exit
-        status; its reason is returned.
+    /** Deletes the window, lets go of the amplifier, writes its values into
+        the store and saves the store. A failure is reported on stderr and sets
+        the exit status; its reason is returned.
     */
     juce::Result closeWindowAndSave();
 
@@ -61,10 +66,18 @@ private:
 
     // Lets input that Xlib has already read reach the window; lives while the window does.
     std::unique_ptr<X11EventDrain> xEventDrain;
-    // The system's MIDI ports, which the panel borrows for its whole life.
+    // The system's MIDI ports, and the amplifier reached through them, which the panel shows.
     std::unique_ptr<MidiPorts> midiPorts;
+    std::unique_ptr<AmplifierLink> amplifier;
+#if JUCE_LINUX
+    // The window's amplifier on the user's session bus, where there is one.
+    std::unique_ptr<SessionBus> sessionBus;
+    std::unique_ptr<AmplifierBusObject> busObject;
+#endif
     std::unique_ptr<juce::AlertWindow> saveFailure;
+    // Ctrl+Q, the framework's quit command (on macOS the system's Quit), outlives the window that hears it.
+    juce::ApplicationCommandManager commands;
     std::unique_ptr<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
-    juce::ApplicationProperties applicationProperties;
+    StoredRouting settings;
 };

@@ -1,42 +1,52 @@
 #include "CommandLine.h"
 
+#include "amplifier/AmplifierParameters.h"
+#include "ctl/Commands.h"
 #include "ctl/ExitStatus.h"
-#include "protocol/AmplifierParameters.h"
-#include "protocol/AmplifierPort.h"
 
 namespace
 {
-struct CommandEntry
+struct CommandRow
 {
-    Invocation::Command command;
     const char* name;
     const char* values; // as the usage shows them
     int maxValues;
+    const char* valuesInWords; // what it takes, for the reason when it is given more
     const char* description;
+    CommandHandler run;
 };
 
-struct OptionEntry
+struct OptionRow
 {
     const char* name;
-    const char* valueName; // empty for a switch
+    const char* valueName; // nullptr for a switch
     const char* description;
+    void (*take) (Invocation&, const juce::String& value);
 };
 
-// The one table that both the parsing and the help come from.
-const CommandEntry commandTable[] = {
-    { Invocation::Command::ports, "ports", "", 0, "list the MIDI output ports; * marks the one the window would pick" },
-    { Invocation::Command::show, "show", "", 0, "print the stored mode and levels, the settings file and the amplifier's port" },
-    { Invocation::Command::apply, "apply", "", 0, "send the stored mode and its levels to the amplifier" },
-    { Invocation::Command::stereo, "stereo", "[LEVEL]", 1, "choose Stereo Mix, and its level if given; store and send the mode's full set" },
-    { Invocation::Command::split, "split", "[CH1 [CH2]]", 2, "choose Split, and the channels' levels if given; store and send the mode's full set" },
-    { Invocation::Command::watch, "watch", "", 0, "stay running; each time the amplifier's port appears, send it the stored mode and levels" },
+// The tables that both the parsing and the help come from.
+const CommandRow commandTable[] = {
+    { "ports", "", 0, "no values", "list the MIDI output ports; * marks the one the window would pick", Commands::ports },
+    { "show", "", 0, "no values", "print the stored mode and levels, the settings file and the amplifier's port", Commands::show },
+    { "apply", "", 0, "no values", "send the stored mode and its levels to the amplifier", Commands::apply },
+    { "stereo", "[LEVEL]", 1, "at most one level", "choose Stereo Mix, and its level if given; store and send the mode's full set", Commands::stereo },
+    { "split", "[CH1 [CH2]]", 2, "at most two levels, channel 1's and channel 2's", "choose Split, and the channels' levels if given; store and send the mode's full set", Commands::split },
+    { "watch", "", 0, "no values", "stay running; each time the amplifier's port appears, send it the stored mode and levels", Commands::watch },
 };
 
-const OptionEntry optionTable[] = {
-    { "--port", "TEXT", "the amplifier is the first port whose name contains TEXT (in any letter case), in place of \"TAMRIN\"" },
-    { "--dry-run", "", "store and send nothing; print on standard output the messages that would be sent" },
-    { "--help", "", "print this help" },
-    { "--version", "", "print the version" },
+const OptionRow optionTable[] = {
+    { "--port", "TEXT", "the amplifier is the first port whose name contains TEXT (in any letter case of A to Z), in place of \"TAMRIN\"", [] (Invocation& invocation, const juce::String& text)
+      { invocation.portFragment = text; } },
+    { "--dry-run", nullptr, "store and send nothing; print on standard output the messages that would be sent", [] (Invocation& invocation, const juce::String&)
+      { invocation.dryRun = true; } },
+    { "--help", nullptr, "print this help", [] (Invocation& invocation, const juce::String&)
+      { invocation.run = Commands::help; } },
+    { "--version", nullptr, "print the version", [] (Invocation& invocation, const juce::String&)
+      {
+          // --help wins, wherever it stands.
+          if (invocation.run != Commands::help)
+              invocation.run = Commands::version;
+      } },
 };
 
 const struct
@@ -45,13 +55,13 @@ const struct
     const char* meaning;
 } exitStatusTable[] = {
     { ExitStatus::done, "done" },
-    { ExitStatus::failure, "failure: the settings file could not be read or saved, or the port could not be opened" },
+    { ExitStatus::failure, "failure: the settings file could not be read or saved, the port could not be opened, or standard output could not be written" },
     { ExitStatus::badUsage, "bad usage: nothing stored or sent" },
-    { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (stereo and split have stored their values)" },
-    { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open and owns the amplifier and the settings; nothing stored or sent" },
+    { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (stereo and split have stored their values; the open window holds them)" },
+    { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open without a session bus and owns the amplifier and the settings; nothing stored or sent" },
 };
 
-const OptionEntry* findOption (const juce::String& name)
+const OptionRow* findOption (const juce::String& name)
 {
     for (auto& option : optionTable)
         if (name == option.name)
@@ -60,25 +70,42 @@ const OptionEntry* findOption (const juce::String& name)
     return nullptr;
 }
 
+const CommandRow* findCommand (const juce::String& name)
+{
+    for (auto& command : commandTable)
+        if (name == command.name)
+            return &command;
+
+    return nullptr;
+}
+
+/** Whole dB; leading zeros are allowed, as in 03 or 010. */
 int parseLevel (const juce::String& text)
 {
     using namespace AmplifierParameters;
 
-    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 2 || text.getIntValue() > maxLevel)
+    auto digits = text.trimCharactersAtStart ("0");
+
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || digits.length() > 2 || digits.getIntValue() > maxLevel)
         throw UsageError { "a level is a whole number of dB from " + juce::String (minLevel) + " to " + juce::String (maxLevel) + ", not '" + text + "'" };
 
-    return text.getIntValue();
+    return digits.getIntValue();
 }
 
 // A dash followed by a digit is a (negative) level, for the right reason to be given.
 bool looksLikeAnOption (const juce::String& text)
 {
-    return text.startsWithChar ('-') && ! juce::CharacterFunctions::isDigit (text[1]);
+    return text.startsWithChar ('-') && text.length() > 1 && ! juce::CharacterFunctions::isDigit (text[1]);
 }
 
-juce::String usageLine (const CommandEntry& entry)
+juce::String usageLine (const CommandRow& row)
 {
-    return juce::String (entry.name) + (*entry.values != 0 ? " " + juce::String (entry.values) : juce::String());
+    return juce::String (row.name) + (*row.values != 0 ? " " + juce::String (row.values) : juce::String());
+}
+
+juce::String usageLine (const OptionRow& row)
+{
+    return juce::String (row.name) + (row.valueName != nullptr ? " " + juce::String (row.valueName) : juce::String());
 }
 
 juce::String padded (const juce::String& text, int width)
@@ -87,19 +114,26 @@ juce::String padded (const juce::String& text, int width)
 }
 } // namespace
 
-Invocation parseCommandLine (const juce::ArgumentList& arguments)
+Invocation parseCommandLine (const juce::StringArray& arguments)
 {
-    Invocation result;
-    bool help = false, version = false, portGiven = false;
-    juce::StringArray positional;
+    Invocation invocation;
+    juce::StringArray positional, valuesGiven;
+    auto optionsEnded = false;
 
     for (int i = 0; i < arguments.size(); ++i)
     {
-        auto text = arguments[i].text;
+        auto& text = arguments.getReference (i);
 
-        if (! looksLikeAnOption (text))
+        if (optionsEnded || ! looksLikeAnOption (text))
         {
             positional.add (text);
+            continue;
+        }
+
+        // As POSIX utilities take it: whatever follows is no option.
+        if (text == "--")
+        {
+            optionsEnded = true;
             continue;
         }
 
@@ -109,79 +143,62 @@ Invocation parseCommandLine (const juce::ArgumentList& arguments)
         if (option == nullptr)
             throw UsageError { "unknown option '" + name + "'" };
 
-        auto takesValue = *option->valueName != 0;
+        juce::String value;
 
-        if (! takesValue && text.containsChar ('='))
-            throw UsageError { name + " takes no value" };
-
-        if (name == "--help")
-            help = true;
-        else if (name == "--version")
-            version = true;
-        else if (name == "--dry-run")
-            result.dryRun = true;
-        else if (name == "--port")
+        if (option->valueName == nullptr)
         {
-            if (portGiven)
-                throw UsageError { "--port is given twice" };
+            if (text.containsChar ('='))
+                throw UsageError { name + " takes no value" };
+        }
+        else
+        {
+            if (valuesGiven.contains (name))
+                throw UsageError { name + " is given twice" };
+
+            valuesGiven.add (name);
 
             if (text.containsChar ('='))
-                result.portFragment = text.fromFirstOccurrenceOf ("=", false, false);
+                value = text.fromFirstOccurrenceOf ("=", false, false);
             else if (i + 1 < arguments.size())
-                result.portFragment = arguments[++i].text;
+                value = arguments[++i];
 
-            if (result.portFragment.isEmpty())
-                throw UsageError { "--port needs a TEXT that the port's name contains" };
-
-            portGiven = true;
+            if (value.isEmpty())
+                throw UsageError { name + " needs a " + option->valueName + ", which cannot be empty" };
         }
+
+        option->take (invocation, value);
     }
 
-    if (help || version)
-    {
-        result.command = help ? Invocation::Command::help : Invocation::Command::version;
-        return result;
-    }
-
-    if (result.portFragment.isEmpty())
-        result.portFragment = amplifierPortFragment;
+    // --help and --version need no command, and look at none.
+    if (invocation.run != nullptr)
+        return invocation;
 
     if (positional.isEmpty())
         throw UsageError { "no command given" };
 
-    // The framework's console application finds the command; the table says what it takes.
-    juce::ConsoleApplication application;
+    auto* command = findCommand (positional[0]);
 
-    for (auto& entry : commandTable)
-        application.addCommand ({ entry.name, usageLine (entry), entry.description, {}, [&result, &entry] (const juce::ArgumentList& args)
-                                  {
-                                      if (args.size() - 1 > entry.maxValues)
-                                          throw UsageError { "too many values for " + juce::String (entry.name) + ": it takes " + usageLine (entry) };
-
-                                      result.command = entry.command;
-
-                                      for (int i = 1; i < args.size(); ++i)
-                                          result.levels.add (parseLevel (args[i].text));
-                                  } });
-
-    juce::ArgumentList commandAndValues (arguments.executableName, positional);
-    auto* found = application.findCommand (commandAndValues, true);
-
-    if (found == nullptr)
+    if (command == nullptr)
         throw UsageError { "unknown command '" + positional[0] + "'" };
 
-    found->command (commandAndValues);
-    return result;
+    if (positional.size() - 1 > command->maxValues)
+        throw UsageError { "too many values: " + juce::String (command->name) + " takes " + command->valuesInWords };
+
+    for (int i = 1; i < positional.size(); ++i)
+        invocation.levels.add (parseLevel (positional[i]));
+
+    invocation.run = command->run;
+    return invocation;
 }
 
 void printUsage (std::ostream& out)
 {
     juce::StringArray commands;
 
-    for (auto& entry : commandTable)
-        commands.add (usageLine (entry));
+    for (auto& row : commandTable)
+        commands.add (usageLine (row));
 
-    out << "usage: tamrinctl [--port TEXT] [--dry-run] " << commands.joinIntoString (" | ") << "\n"
+    out << "usage: tamrinctl [--port TEXT] [--dry-run] [--] " << commands.joinIntoString (" | ") << "\n"
         << "       tamrinctl --help | --version\n";
 }
 
@@ -193,19 +210,23 @@ void printHelp (std::ostream& out)
 
     out << "\nCommands:\n";
 
-    for (auto& entry : commandTable)
-        out << "  " << padded (usageLine (entry), 20) << entry.description << "\n";
+    for (auto& row : commandTable)
+        out << "  " << padded (usageLine (row), 20) << row.description << "\n";
 
     out << "\nOptions:\n";
 
-    for (auto& option : optionTable)
-    {
-        auto shown = juce::String (option.name) + (*option.valueName != 0 ? " " + juce::String (option.valueName) : juce::String());
-        out << "  " << padded (shown, 20) << option.description << "\n";
-    }
+    for (auto& row : optionTable)
+        out << "  " << padded (usageLine (row), 20) << row.description << "\n";
 
-    out << "\nLevels are whole dB from " << AmplifierParameters::minLevel << " to " << AmplifierParameters::maxLevel << ".\n"
-        << "While the Tamrin Mirovel window is open, apply, stereo and split refuse and watch sends nothing.\n"
+    out << "  " << padded ("--", 20) << "end of the options: what follows is a command or a level\n";
+
+    out << "\nLevels are whole dB from " << AmplifierParameters::minLevel << " to " << AmplifierParameters::maxLevel
+        << " (leading zeros allowed: 03 is 3).\n"
+        << "Data goes to standard output, errors to standard error.\n"
+        << "While the Tamrin Mirovel window is open, show, apply, stereo and split go through it on the\n"
+        << "session bus (it sends, and saves at its end) and watch sends nothing; a window without a\n"
+        << "session bus makes apply, stereo and split refuse. It is known by its lock in $XDG_RUNTIME_DIR\n"
+        << "(else ~/.cache), where the session bus is found too: set it in a cron job.\n"
         << "\nExit status:\n";
 
     for (auto& status : exitStatusTable)

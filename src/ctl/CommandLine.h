@@ -1,40 +1,48 @@
 #pragma once
 
+#include "amplifier/AmplifierPort.h"
+
 #include <juce_core/juce_core.h>
 
 #include <ostream>
 
-/** What the command line asks for, once it has been checked against the table. */
+class MidiPorts;
+
+/** Where a command runs: the system's MIDI ports, and the two streams it
+    writes to, data on `out` and errors on `err`.
+*/
+struct Console
+{
+    MidiPorts& ports;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+struct Invocation;
+
+/** A command's work; returns the exit status (ExitStatus). */
+using CommandHandler = int (*) (const Invocation&, Console&);
+
+/** What the command line asks for, once it has been checked against the tables. */
 struct Invocation
 {
-    enum class Command
-    {
-        ports,
-        show,
-        apply,
-        stereo,
-        split,
-        watch,
-        help,
-        version
-    };
-
-    Command command = Command::help;
+    CommandHandler run = nullptr;
     juce::Array<int> levels; // the levels given to stereo or split, in order
-    juce::String portFragment;
+    juce::String portFragment = amplifierPortFragment;
     bool dryRun = false;
 };
 
-/** A command line that the table does not accept; nothing is to be stored or sent. */
+/** A command line that the tables do not accept; nothing is to be stored or sent. */
 struct UsageError
 {
     juce::String reason;
 };
 
-/** Checks the arguments against the table of commands and options.
-    Throws a UsageError, with a one-line reason, for anything it does not accept.
+/** Checks the arguments (without the program's name) against the tables of
+    commands and options. Throws a UsageError, with a one-line reason, for
+    anything they do not accept.
 */
-Invocation parseCommandLine (const juce::ArgumentList& arguments);
+Invocation parseCommandLine (const juce::StringArray& arguments);
 
 /** The full help: commands, options, levels and exit statuses. */
 void printHelp (std::ostream& out);

@@ -47,6 +47,7 @@ AlsaAnnouncements::AlsaAnnouncements (const juce::String& clientName, std::funct
         return;
     }
 
+    sequencerFound = true;
     snd_seq_set_client_name (seq, clientName.toRawUTF8());
 
     // A port that takes what the system announces, hidden from everyone's port lists.

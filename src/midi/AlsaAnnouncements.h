@@ -25,6 +25,9 @@ public:
     /** Empty when the announcements are received; otherwise why not. */
     juce::String getError() const { return error; }
 
+    /** False when not even the sequencer could be opened: the system has no MIDI. */
+    bool foundSequencer() const { return sequencerFound; }
+
     /** How often the port of the framework's identifier ("client-port") has gone
         since the announcements were first received; the port is remembered, so
         that its going is counted also when only its client announces that.
@@ -39,6 +42,7 @@ private:
     std::function<void()> onChange;
     std::unique_ptr<Sequencer> sequencer;
     juce::String error;
+    bool sequencerFound = false;
     std::map<std::pair<int, int>, int> departures;
 
     JUCE_DECLARE_NON_COPYABLE (AlsaAnnouncements)

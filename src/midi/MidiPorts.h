@@ -53,13 +53,26 @@ public:
     */
     virtual bool announcesChanges() const = 0;
 
+    /** Empty where the system has MIDI; otherwise why it has none, so that
+        there are no ports at all, in words: "the ALSA sequencer cannot be
+        opened (No such file or directory)".
+    */
+    virtual juce::String getSystemError() const = 0;
+
     void addListener (Listener*);
     void removeListener (Listener*);
 
-    /** The system's ports, through juce::MidiOutput. On Linux changes are
-        announced; without any MIDI system one line on stderr says so.
+    /** Who says that the system has no MIDI (getSystemError()). */
+    enum class SystemError
+    {
+        saidOnStderr, // one line, once the ports are first asked for
+        leftToCaller
+    };
+
+    /** The system's ports, through juce::MidiOutput. On Linux changes are announced.
+        clientName: how the program shows itself to the MIDI system and on stderr.
     */
-    static std::unique_ptr<MidiPorts> openSystemPorts();
+    static std::unique_ptr<MidiPorts> openSystemPorts (const juce::String& clientName, SystemError = SystemError::saidOnStderr);
 
 protected:
     /** settleMilliseconds: how long after the first change of a burst the listeners hear of it. */

@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX
 #include "AlsaAnnouncements.h"
+#include "Utf8PortNames.h"
 
 #include <alsa/asoundlib.h>
 
@@ -29,14 +30,6 @@ private:
 };
 
 #if JUCE_LINUX
-juce::String getProgramName()
-{
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        return app->getApplicationName();
-
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
-}
-
 // The library's own reports are raw source locations; the program says in one line what matters.
 void keepQuiet (const char*, int, const char*, int, const char*, ...)
 {
@@ -50,21 +43,27 @@ void keepQuiet (const char*, int, const char*, int, const char*, ...)
 class SystemMidiPorts final : public MidiPorts
 {
 public:
-    SystemMidiPorts()
+    SystemMidiPorts (const juce::String& name, SystemError whoSaysIt)
     {
 #if JUCE_LINUX
         snd_lib_error_set_handler (keepQuiet);
 
-        auto name = getProgramName();
         announcements = std::make_unique<AlsaAnnouncements> (name + " port watcher", [this]
                                                              { portsChanged(); });
 
         if (auto error = announcements->getError(); error.isNotEmpty())
         {
+            if (! announcements->foundSequencer())
+                systemError = error;
+
             // Said once the ports are first asked for: a program that never lists them has nothing to say.
-            unavailable = name + ": no MIDI ports: " + error;
+            if (whoSaysIt == SystemError::saidOnStderr)
+                unavailable = name + ": no MIDI ports: " + error;
+
             announcements.reset();
         }
+#else
+        juce::ignoreUnused (name, whoSaysIt);
 #endif
     }
 
@@ -88,6 +87,11 @@ public:
 #endif
     }
 
+    juce::String getSystemError() const override
+    {
+        return systemError;
+    }
+
 protected:
     juce::Array<juce::MidiDeviceInfo> readOutputs() override
     {
@@ -97,6 +101,9 @@ protected:
         auto ports = juce::MidiOutput::getAvailableDevices();
 
 #if JUCE_LINUX
+        for (auto& port : ports)
+            port.name = decodeAlsaPortName (port.name);
+
         if (announcements != nullptr)
             for (auto& port : ports)
                 if (auto departures = announcements->getDepartures (port.identifier); departures > 0)
@@ -114,6 +121,7 @@ private:
         return identifier.upToFirstOccurrenceOf (separator, false, false);
     }
 
+    juce::String systemError;
     juce::String unavailable; // why there are no ports, until it has been said
 
 #if JUCE_LINUX
@@ -122,7 +130,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<MidiPorts> MidiPorts::openSystemPorts()
+std::unique_ptr<MidiPorts> MidiPorts::openSystemPorts (const juce::String& clientName, SystemError whoSaysIt)
 {
-    return std::make_unique<SystemMidiPorts>();
+    return std::make_unique<SystemMidiPorts> (clientName, whoSaysIt);
 }

@@ -1,9 +1,7 @@
 #include "ConfigPanel.h"
 
-#include "protocol/AmplifierPort.h"
-#include "protocol/NrpnWriter.h"
-#include "settings/RoutingSettings.h"
-#include "settings/SettingsFileGuard.h"
+#include "PngPicture.h"
+#include "TamrinVersion.h"
 
 namespace
 {
@@ -11,8 +9,9 @@ const unsigned char resource_ConfigPanel_vantrelLogo_png[] = {
 #include "vantrelLogo_png.inc"
 };
 
-const char* const szVersion = "1.2";
-const char* const szDeviceNameFragment = amplifierPortFragment;
+const unsigned char resource_ConfigPanel_vantrelLogo2x_png[] = {
+#include "vantrelLogo2x_png.inc"
+};
 
 const char* const szInformation =
     "This application allows the user to set the routing of the USB recorded signal between: \n"
@@ -24,87 +23,78 @@ const char* const szInformation =
 
 const char* ConfigPanel::vantrelLogo_png = (const char*) resource_ConfigPanel_vantrelLogo_png;
 const int ConfigPanel::vantrelLogo_pngSize = (int) sizeof (resource_ConfigPanel_vantrelLogo_png);
+const char* ConfigPanel::vantrelLogo2x_png = (const char*) resource_ConfigPanel_vantrelLogo2x_png;
+const int ConfigPanel::vantrelLogo2x_pngSize = (int) sizeof (resource_ConfigPanel_vantrelLogo2x_png);
 
 //==============================================================================
-ConfigPanel::ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports)
-    : appProperties (store)
-    , midiPorts (ports)
+namespace
 {
-    // Before the first read: broken bytes in the file must not reach the framework's parser.
-    openUserSettings (appProperties);
+void styleModeButton (juce::TextButton& button, const juce::String& text, const juce::String& tooltip, int connectedEdges)
+{
+    button.setTooltip (tooltip);
+    button.setButtonText (text);
+    button.setConnectedEdges (connectedEdges);
+    button.setRadioGroupId (1);
+    button.setClickingTogglesState (true);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff7cda8f));
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff7c7c7c));
+}
 
-    auto stored = readRouting (*appProperties.getUserSettings());
-    nVolumeMix = stored.volumeMix;
-    nVolumeChannel1 = stored.volumeChannel1;
-    nVolumeChannel2 = stored.volumeChannel2;
-    bStereoMode = stored.stereoMode;
+void styleSlider (juce::Slider& slider)
+{
+    slider.setTooltip (TRANS ("Adjust USB recording sensitivity 0..+10dB."));
+    slider.setRange ((double) AmplifierParameters::minLevel, (double) AmplifierParameters::maxLevel, 1.0);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::grey);
+    slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xafdadada));
+}
 
-    nLastNrpnMsb = -1;
-    nLastNrpnLsb = 1;
-    nMidiChannel = 0;
+void styleCaption (juce::Label& label, juce::Justification justification, juce::Colour colour)
+{
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setJustificationType (justification);
+    label.setEditable (false, false, false);
+    label.setColour (juce::Label::textColourId, colour);
+    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+}
+} // namespace
 
+ConfigPanel::ConfigPanel (AmplifierLink& link)
+    : amplifier (link)
+{
     btnStereo.reset (new juce::TextButton ("btnStereo"));
     addAndMakeVisible (btnStereo.get());
-    btnStereo->setTooltip (TRANS ("Default Mode: Audio stream contains mix of inputs and effects."));
-    btnStereo->setButtonText (TRANS ("Stereo Mix"));
-    btnStereo->setConnectedEdges (juce::Button::ConnectedOnBottom);
-    btnStereo->setRadioGroupId (1);
-    btnStereo->addListener (this);
-    btnStereo->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
-    btnStereo->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff7cda8f));
-    btnStereo->setColour (juce::TextButton::textColourOffId, juce::Colour (0xff7c7c7c));
+    styleModeButton (*btnStereo, TRANS ("Stereo Mix"), TRANS ("Default Mode: Audio stream contains mix of inputs and effects."), juce::Button::ConnectedOnBottom);
     btnStereo->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+    btnStereo->addListener (this);
 
     btnSplit.reset (new juce::TextButton ("btnSplit"));
     addAndMakeVisible (btnSplit.get());
-    btnSplit->setTooltip (TRANS ("Split mode to record both input channels dry without effects."));
-    btnSplit->setButtonText (TRANS ("Split"));
-    btnSplit->setConnectedEdges (juce::Button::ConnectedOnTop);
-    btnSplit->setRadioGroupId (1);
+    styleModeButton (*btnSplit, TRANS ("Split"), TRANS ("Split mode to record both input channels dry without effects."), juce::Button::ConnectedOnTop);
     btnSplit->addListener (this);
-    btnSplit->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
-    btnSplit->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff7cda8f));
-    btnSplit->setColour (juce::TextButton::textColourOffId, juce::Colour (0xff7c7c7c));
 
     slider1.reset (new juce::Slider ("Slider1"));
     addAndMakeVisible (slider1.get());
-    slider1->setTooltip (TRANS ("Adjust USB recording sensitivity 0..+10dB."));
-    slider1->setRange (0.0, 10.0, 1.0);
-    slider1->setSliderStyle (juce::Slider::LinearHorizontal);
-    slider1->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
-    slider1->setColour (juce::Slider::thumbColourId, juce::Colours::grey);
-    slider1->setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xafdadada));
+    styleSlider (*slider1);
     slider1->addListener (this);
 
     lblSlider1.reset (new juce::Label ("Sensitivity Ch1 (dB)", TRANS ("Sensitivity Ch1 (dB)")));
     addAndMakeVisible (lblSlider1.get());
-    lblSlider1->setFont (juce::Font (15.0f, juce::Font::plain));
-    lblSlider1->setJustificationType (juce::Justification::centredLeft);
-    lblSlider1->setEditable (false, false, false);
-    lblSlider1->setColour (juce::Label::textColourId, juce::Colours::white);
-    lblSlider1->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    lblSlider1->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    styleCaption (*lblSlider1, juce::Justification::centredLeft, juce::Colours::white);
 
     slider2.reset (new juce::Slider ("Slider2"));
     addAndMakeVisible (slider2.get());
-    slider2->setTooltip (TRANS ("Adjust USB recording sensitivity 0..+10dB."));
-    slider2->setRange (0.0, 10.0, 1.0);
-    slider2->setSliderStyle (juce::Slider::LinearHorizontal);
-    slider2->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
+    styleSlider (*slider2);
     slider2->setColour (juce::Slider::backgroundColourId, juce::Colour (0x001d1d1d));
-    slider2->setColour (juce::Slider::thumbColourId, juce::Colours::grey);
     slider2->setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
-    slider2->setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xafdadada));
     slider2->addListener (this);
 
     lblSlider2.reset (new juce::Label ("Sensitivity Ch2 (dB)", TRANS ("Sensitivity Ch2 (dB)")));
     addAndMakeVisible (lblSlider2.get());
-    lblSlider2->setFont (juce::Font (15.0f, juce::Font::plain));
-    lblSlider2->setJustificationType (juce::Justification::centredLeft);
-    lblSlider2->setEditable (false, false, false);
-    lblSlider2->setColour (juce::Label::textColourId, juce::Colours::white);
-    lblSlider2->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    lblSlider2->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    styleCaption (*lblSlider2, juce::Justification::centredLeft, juce::Colours::white);
 
     cbDeviceSelect.reset (new juce::ComboBox ("Device Select"));
     addAndMakeVisible (cbDeviceSelect.get());
@@ -117,12 +107,7 @@ ConfigPanel::ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports)
 
     lblAmpSelect.reset (new juce::Label ("AmpSelect", TRANS ("Device Connection:")));
     addAndMakeVisible (lblAmpSelect.get());
-    lblAmpSelect->setFont (juce::Font (15.0f, juce::Font::plain));
-    lblAmpSelect->setJustificationType (juce::Justification::centredLeft);
-    lblAmpSelect->setEditable (false, false, false);
-    lblAmpSelect->setColour (juce::Label::textColourId, juce::Colours::white);
-    lblAmpSelect->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    lblAmpSelect->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    styleCaption (*lblAmpSelect, juce::Justification::centredLeft, juce::Colours::white);
 
     txtInfobox.reset (new juce::TextEditor ("Infobox", 0));
     addAndMakeVisible (txtInfobox.get());
@@ -137,14 +122,9 @@ ConfigPanel::ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports)
     txtInfobox->setColour (juce::CaretComponent::caretColourId, juce::Colour (0x00000000));
     txtInfobox->setText (juce::CharPointer_UTF8 (szInformation), true);
 
-    lblVersion.reset (new juce::Label ("Version", TRANS ("V?.?")));
+    lblVersion.reset (new juce::Label ("Version", juce::String ("V") + tamrinVersion));
     addAndMakeVisible (lblVersion.get());
-    lblVersion->setFont (juce::Font (15.0f, juce::Font::plain));
-    lblVersion->setJustificationType (juce::Justification::centredRight);
-    lblVersion->setEditable (false, false, false);
-    lblVersion->setColour (juce::Label::textColourId, juce::Colour (0xff838383));
-    lblVersion->setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    lblVersion->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    styleCaption (*lblVersion, juce::Justification::centredRight, juce::Colour (0xff838383));
 
     btnRefresh.reset (new juce::TextButton ("Refresh"));
     addAndMakeVisible (btnRefresh.get());
@@ -153,24 +133,14 @@ ConfigPanel::ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports)
     btnRefresh->addListener (this);
     btnRefresh->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
 
-    imgLogo = juce::ImageCache::getFromMemory (vantrelLogo_png, vantrelLogo_pngSize);
+    keyboard = std::make_unique<PanelKeyboard> (*this, PanelKeyboard::Controls { *cbDeviceSelect, *btnRefresh, *btnStereo, *btnSplit, *slider1, *slider2 });
 
     setSize (600, 400);
 
-    btnStereo->setClickingTogglesState (true);
-    btnSplit->setClickingTogglesState (true);
+    showPorts();
+    showRouting();
 
-    if (bStereoMode)
-        btnStereo->setToggleState (true, juce::dontSendNotification);
-    else
-        btnSplit->setToggleState (true, juce::dontSendNotification);
-
-    lblVersion->setText (juce::String ("V") + szVersion, juce::dontSendNotification);
-
-    updateMode();
-    refreshDevicelist();
-
-    midiPorts.addListener (this);
+    amplifier.addListener (this);
 }
 
 //==============================================================================
@@ -179,19 +149,52 @@ void ConfigPanel::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff2a2a2a));
 
     g.setColour (juce::Colours::black);
-    g.drawImageWithin (imgLogo,
-                       44,
-                       12,
-                       524,
-                       132,
-                       juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
-                       false);
+    drawLogo (g, { 44, 12, 524, 132 });
 
     g.setColour (juce::Colours::black);
     g.fillRect (20, 300, 532, 2);
 
     g.setColour (juce::Colour (0xffa7a7a7));
     g.fillRect (20, 302, 532, 2);
+}
+
+void ConfigPanel::paintOverChildren (juce::Graphics& g)
+{
+    keyboard->paintFocusMark (g);
+}
+
+bool ConfigPanel::keyPressed (const juce::KeyPress& key)
+{
+    return keyboard->keyPressed (key);
+}
+
+std::unique_ptr<juce::ComponentTraverser> ConfigPanel::createKeyboardFocusTraverser()
+{
+    return keyboard->createTraverser();
+}
+
+void ConfigPanel::drawLogo (juce::Graphics& g, juce::Rectangle<int> box)
+{
+    // Up to 1.5x the 1x picture is drawn at or below its own size; above, the 2x one is.
+    auto density = g.getInternalContext().getPhysicalPixelScaleFactor() > 1.5f ? 2 : 1;
+    auto& logo = density == 1 ? logo1x : logo2x;
+
+    // Decoded when first drawn, so that the window shows without waiting for it.
+    if (! logo.has_value())
+        logo = density == 1 ? decodePngPicture (vantrelLogo_png, (size_t) vantrelLogo_pngSize)
+                            : decodePngPicture (vantrelLogo2x_png, (size_t) vantrelLogo2x_pngSize);
+
+    if (! logo->isValid())
+        return;
+
+    // A picture of density 2 has two pixels to each unit of the panel.
+    auto size = logo->getBounds().toFloat() / (float) density;
+    auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+
+    g.drawImageTransformed (*logo,
+                            juce::AffineTransform::scale (1.0f / (float) density)
+                                .followedBy (placement.getTransformToFit (size, box.toFloat())),
+                            false);
 }
 
 void ConfigPanel::resized()
@@ -210,194 +213,101 @@ void ConfigPanel::resized()
 }
 
 //==============================================================================
-void ConfigPanel::refreshDevicelist()
-{
-    auto ports = midiPorts.getOutputs();
-
-    pMidiOutput = nullptr;
-
-    // Both the clearing and the selection notify asynchronously, so the one
-    // comboBoxChanged that follows sees the final selection.
-    showPorts (ports, juce::sendNotificationAsync);
-
-    if (auto match = findAmplifierPort (ports, szDeviceNameFragment); match >= 0)
-        cbDeviceSelect->setSelectedId (match + 1, juce::sendNotificationAsync);
-}
-
-void ConfigPanel::showPorts (const juce::Array<juce::MidiDeviceInfo>& ports, juce::NotificationType clearing)
-{
-    listedPorts = ports;
-    cbDeviceSelect->clear (clearing);
-
-    for (int i = 0; i < ports.size(); ++i)
-        cbDeviceSelect->addItem (ports[i].name, i + 1);
-}
-
-void ConfigPanel::midiPortsChanged()
-{
-    auto ports = midiPorts.getOutputs();
-
-    // Its items may name ports that are gone: it closes, and shows the new list when opened again.
-    cbDeviceSelect->hidePopup();
-
-    auto selected = listedPorts[cbDeviceSelect->getSelectedId() - 1].identifier;
-    auto selectedNow = -1;
-
-    for (int i = 0; i < ports.size() && selected.isNotEmpty(); ++i)
-        if (ports[i].identifier == selected)
-            selectedNow = i;
-
-    // A port that has gone sends into nothing: close it at once.
-    if (selectedNow < 0)
-        pMidiOutput = nullptr;
-
-    showPorts (ports, juce::dontSendNotification);
-
-    auto match = findAmplifierPort (ports, szDeviceNameFragment);
-
-    // The open port stays, wherever it is listed now, and hears nothing new.
-    if (pMidiOutput != nullptr)
-    {
-        cbDeviceSelect->setSelectedId (selectedNow + 1, juce::dontSendNotification);
-        return;
-    }
-
-    // With no port open the amplifier is taken as at start: the notification opens it and sends the full set.
-    if (match >= 0)
-    {
-        cbDeviceSelect->setSelectedId (match + 1, juce::sendNotificationAsync);
-        return;
-    }
-
-    if (selectedNow >= 0)
-    {
-        cbDeviceSelect->setSelectedId (selectedNow + 1, juce::dontSendNotification);
-        return;
-    }
-
-    // The selected port is gone and no amplifier is there: nothing is selected, the routing widgets hide.
-    updateMode();
-}
-
-void ConfigPanel::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)
-{
-    if (comboBoxThatHasChanged != cbDeviceSelect.get())
-        return;
-
-    pMidiOutput = nullptr;
-
-    // The item opens the port it names, or none if that port has gone since the list was made.
-    if (auto index = cbDeviceSelect->getSelectedId() - 1; juce::isPositiveAndBelow (index, listedPorts.size()))
-        pMidiOutput = midiPorts.openOutput (listedPorts.getReference (index).identifier);
-
-    updateMode();
-}
-
-void ConfigPanel::updateMode()
-{
-    if (cbDeviceSelect->getSelectedId() == 0)
-    {
-        btnStereo->setVisible (false);
-        btnSplit->setVisible (false);
-        lblSlider1->setVisible (false);
-        slider1->setVisible (false);
-        lblSlider2->setVisible (false);
-        slider2->setVisible (false);
-        return;
-    }
-
-    btnStereo->setVisible (true);
-    btnSplit->setVisible (true);
-    lblSlider1->setVisible (true);
-    slider1->setVisible (true);
-
-    if (btnStereo->getToggleState())
-    {
-        lblSlider1->setText (TRANS ("Sensitivity (dB)"), juce::dontSendNotification);
-        lblSlider2->setVisible (false);
-        slider2->setVisible (false);
-        slider1->setValue ((double) nVolumeMix, juce::dontSendNotification);
-
-        sendFullSet ({ true, nVolumeMix, nVolumeChannel1, nVolumeChannel2 });
-    }
-    else
-    {
-        lblSlider1->setText (TRANS ("Sensitivity Ch1 (dB)"), juce::dontSendNotification);
-        lblSlider2->setVisible (true);
-        slider2->setVisible (true);
-        slider1->setValue ((double) nVolumeChannel1, juce::dontSendNotification);
-        slider2->setValue ((double) nVolumeChannel2, juce::dontSendNotification);
-
-        sendFullSet ({ false, nVolumeMix, nVolumeChannel1, nVolumeChannel2 });
-    }
-}
-
 void ConfigPanel::buttonClicked (juce::Button* buttonThatWasClicked)
 {
     // A mode switch arrives twice: first for the button going off, then for the one going on.
-    if (buttonThatWasClicked == btnStereo.get())
-    {
-        bStereoMode = true;
-        updateMode();
-    }
-    else if (buttonThatWasClicked == btnSplit.get())
-    {
-        bStereoMode = false;
-        updateMode();
-    }
+    if (buttonThatWasClicked == btnStereo.get() || buttonThatWasClicked == btnSplit.get())
+        amplifier.setMode (btnStereo->getToggleState());
     else if (buttonThatWasClicked == btnRefresh.get())
-    {
-        refreshDevicelist();
-    }
+        amplifier.refresh();
 }
 
 void ConfigPanel::sliderValueChanged (juce::Slider* sliderThatWasMoved)
 {
-    if (sliderThatWasMoved == slider1.get())
-    {
-        auto stereoMix = btnStereo->getToggleState();
-        auto level = (int) slider1->getValue();
+    auto level = (int) sliderThatWasMoved->getValue();
 
-        if (stereoMix)
-        {
-            nVolumeMix = level;
-            sendNRPN (AmplifierParameters::msb, AmplifierParameters::mixLevel, AmplifierParameters::levelAsDataByte (level));
-        }
-        else
-        {
-            nVolumeChannel1 = level;
-            sendNRPN (AmplifierParameters::msb, AmplifierParameters::channel1Level, AmplifierParameters::levelAsDataByte (level));
-        }
-    }
+    if (sliderThatWasMoved == slider1.get())
+        amplifier.setLevel (amplifier.getRouting().stereoMode ? AmplifierLink::Level::mix : AmplifierLink::Level::channel1, level);
     else if (sliderThatWasMoved == slider2.get())
-    {
-        auto level = (int) slider2->getValue();
-        nVolumeChannel2 = level;
-        sendNRPN (AmplifierParameters::msb, AmplifierParameters::channel2Level, AmplifierParameters::levelAsDataByte (level));
-    }
+        amplifier.setLevel (AmplifierLink::Level::channel2, level);
 }
 
-void ConfigPanel::sendNRPN (unsigned char msb, unsigned char lsb, unsigned char value)
+void ConfigPanel::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)
 {
-    if (pMidiOutput == nullptr)
+    if (comboBoxThatHasChanged == cbDeviceSelect.get())
+        amplifier.choosePort (cbDeviceSelect->getSelectedId() - 1);
+}
+
+//==============================================================================
+void ConfigPanel::amplifierRoutingChanged()
+{
+    showRouting();
+}
+
+void ConfigPanel::amplifierPortsListed()
+{
+    // Its items may name ports that are gone: it closes, and shows the new list when opened again.
+    cbDeviceSelect->hidePopup();
+    showPorts();
+}
+
+void ConfigPanel::amplifierConnectionChanged()
+{
+    showPorts();
+    showRouting();
+}
+
+void ConfigPanel::showPorts()
+{
+    auto& ports = amplifier.getListedPorts();
+    auto listed = cbDeviceSelect->getNumItems() == ports.size();
+
+    for (int i = 0; i < ports.size() && listed; ++i)
+        listed = cbDeviceSelect->getItemText (i) == ports.getReference (i).name;
+
+    if (! listed)
+    {
+        cbDeviceSelect->clear (juce::dontSendNotification);
+
+        for (int i = 0; i < ports.size(); ++i)
+            cbDeviceSelect->addItem (ports.getReference (i).name, i + 1);
+    }
+
+    cbDeviceSelect->setSelectedId (amplifier.getSelectedPort() + 1, juce::dontSendNotification);
+}
+
+void ConfigPanel::showRouting()
+{
+    auto& routing = amplifier.getRouting();
+    auto stereoMix = routing.stereoMode;
+    auto shown = amplifier.isPortChosen();
+
+    // The other button of the radio pair goes off with it.
+    (stereoMix ? btnStereo : btnSplit)->setToggleState (true, juce::dontSendNotification);
+
+    btnStereo->setVisible (shown);
+    btnSplit->setVisible (shown);
+    lblSlider1->setVisible (shown);
+    slider1->setVisible (shown);
+    lblSlider2->setVisible (shown && ! stereoMix);
+    slider2->setVisible (shown && ! stereoMix);
+
+    // Hidden, they keep what they last showed.
+    if (! shown)
         return;
 
-    NrpnWriter (nMidiChannel, nLastNrpnMsb, nLastNrpnLsb).write (*pMidiOutput, msb, lsb, value);
-}
+    lblSlider1->setText (stereoMix ? TRANS ("Sensitivity (dB)") : TRANS ("Sensitivity Ch1 (dB)"), juce::dontSendNotification);
+    slider1->setValue ((double) (stereoMix ? routing.volumeMix : routing.volumeChannel1), juce::dontSendNotification);
 
-void ConfigPanel::sendFullSet (const Routing& routing)
-{
-    for (auto& parameter : AmplifierParameters::fullSetOf (routing))
-        sendNRPN (parameter.msb, parameter.lsb, parameter.value);
+    if (! stereoMix)
+        slider2->setValue ((double) routing.volumeChannel2, juce::dontSendNotification);
 }
 
 //==============================================================================
 ConfigPanel::~ConfigPanel()
 {
-    pMidiOutput = nullptr;
-    midiPorts.removeListener (this);
-
-    writeRouting (*appProperties.getUserSettings(), { bStereoMode, nVolumeMix, nVolumeChannel1, nVolumeChannel2 });
+    amplifier.removeListener (this);
+    keyboard = nullptr;
 
     btnStereo = nullptr;
     btnSplit = nullptr;

@@ -1,73 +1,56 @@
 #pragma once
 
-#include "midi/MidiPorts.h"
-#include "protocol/AmplifierParameters.h"
+#include "amplifier/AmplifierLink.h"
+#include "panel/PanelKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 /** The one content component of the main window: the amplifier's port, the
     routing mode and the recording sensitivity.
 
-    Every change is sent to the amplifier at once as NRPN writes; the mode and
-    the levels are read from the settings store at construction and written
-    back at destruction. Where the system announces its ports, the panel follows
-    the amplifier as it comes and goes.
+    A view of the amplifier: the widgets turn the user's gestures into calls
+    on the AmplifierLink and show what it holds, whoever changed it.
 */
 class ConfigPanel : public juce::Component
     , public juce::Button::Listener
     , public juce::Slider::Listener
     , public juce::ComboBox::Listener
-    , private MidiPorts::Listener
+    , private AmplifierLink::Listener
 {
 public:
-    ConfigPanel (juce::ApplicationProperties& store, MidiPorts& ports);
+    explicit ConfigPanel (AmplifierLink& amplifier);
     ~ConfigPanel() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     void comboBoxChanged (juce::ComboBox*) override;
 
-    /** Shows the widgets of the mode in effect and sends the mode and its levels. */
-    void updateMode();
-
-    /** Lists the output ports again and selects the amplifier's, if present. */
-    void refreshDevicelist();
-
-    /** Lists the output ports again, keeping the open port while it exists; with
-        none open, connects to the amplifier's if it has appeared.
-    */
-    void midiPortsChanged() override;
-
-    /** Writes one parameter to the open port; the number is left out when it was the last one sent. */
-    void sendNRPN (unsigned char msb, unsigned char lsb, unsigned char value);
-
+    // The logo at 1x and at 2x (twice as many pixels each way).
     static const char* vantrelLogo_png;
     static const int vantrelLogo_pngSize;
+    static const char* vantrelLogo2x_png;
+    static const int vantrelLogo2x_pngSize;
 
 private:
-    /** Fills the device list with these ports, nothing selected. */
-    void showPorts (const juce::Array<juce::MidiDeviceInfo>& ports, juce::NotificationType clearing);
+    void amplifierRoutingChanged() override;
+    void amplifierPortsListed() override;
+    void amplifierConnectionChanged() override;
 
-    /** Sends the mode's parameter, then the levels of that mode. */
-    void sendFullSet (const Routing& routing);
+    /** The device list as the amplifier's link has it, with its selection. */
+    void showPorts();
 
-    juce::ApplicationProperties& appProperties;
-    MidiPorts& midiPorts;
-    std::unique_ptr<MidiOutputPort> pMidiOutput;
+    /** Which routing widgets show, their captions and their values. */
+    void showRouting();
 
-    // The ports as the device list shows them: item id - 1 is the index here.
-    juce::Array<juce::MidiDeviceInfo> listedPorts;
-
-    int nMidiChannel = 0;
-    bool bStereoMode = true;
-    int nLastNrpnMsb = -1;
-    int nLastNrpnLsb = 1;
-    int nVolumeMix = 0;
-    int nVolumeChannel1 = 0;
-    int nVolumeChannel2 = 0;
+    AmplifierLink& amplifier;
 
     std::unique_ptr<juce::TextButton> btnStereo;
     std::unique_ptr<juce::TextButton> btnSplit;
@@ -81,9 +64,12 @@ private:
     std::unique_ptr<juce::Label> lblVersion;
     std::unique_ptr<juce::TextButton> btnRefresh;
 
-    juce::Image imgLogo;
+    /** The logo from the picture that has the detail for the scale g draws at, fitted into the box. */
+    void drawLogo (juce::Graphics& g, juce::Rectangle<int> box);
 
-    friend class ConfigPanelProbe; // lets the tests read the members that are saved
+    std::optional<juce::Image> logo1x, logo2x;
+
+    std::unique_ptr<PanelKeyboard> keyboard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfigPanel)
 };

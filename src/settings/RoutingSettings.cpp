@@ -1,17 +1,50 @@
 #include "RoutingSettings.h"
 
+#include <limits>
+
 const char* const szVolumeMix = "VolumeMix";
 const char* const szVolumeChannel1 = "VolumeCh1";
 const char* const szVolumeChannel2 = "VolumeCh2";
 const char* const szStereoMode = "StereoMode";
 
+namespace
+{
+/** A whole number as the framework reads one (blank space, a minus, digits, and
+    nothing past the first other character), but limited to int's range where
+    the framework's wraps: 99999999999 is the largest int, not 1215752191.
+*/
+int readWholeNumber (const juce::String& text)
+{
+    constexpr juce::int64 beyondInt = (juce::int64) std::numeric_limits<int>::max() + 1;
+
+    auto c = text.getCharPointer().findEndOfWhitespace();
+    auto negative = *c == '-';
+
+    if (negative)
+        ++c;
+
+    juce::int64 magnitude = 0;
+
+    for (; *c >= '0' && *c <= '9'; ++c)
+        magnitude = std::min (magnitude * 10 + (*c - '0'), beyondInt);
+
+    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), negative ? -magnitude : magnitude);
+}
+
+int readWholeNumber (juce::PropertySet& settings, const char* key, int defaultValue)
+{
+    // Through getValue, as the framework's getIntValue: the common settings stand behind the user's.
+    return readWholeNumber (settings.getValue (key, juce::String (defaultValue)));
+}
+} // namespace
+
 Routing readRouting (juce::PropertySet& settings)
 {
     Routing routing;
-    routing.volumeMix = settings.getIntValue (szVolumeMix, 0);
-    routing.volumeChannel1 = settings.getIntValue (szVolumeChannel1, 0);
-    routing.volumeChannel2 = settings.getIntValue (szVolumeChannel2, 0);
-    routing.stereoMode = settings.getBoolValue (szStereoMode, true);
+    routing.volumeMix = readWholeNumber (settings, szVolumeMix, 0);
+    routing.volumeChannel1 = readWholeNumber (settings, szVolumeChannel1, 0);
+    routing.volumeChannel2 = readWholeNumber (settings, szVolumeChannel2, 0);
+    routing.stereoMode = readWholeNumber (settings, szStereoMode, 1) != 0;
     return routing;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/AmplifierParameters.h"
+#include "amplifier/AmplifierParameters.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -52,7 +52,14 @@ bool isBinaryFormat (const juce::MemoryBlock& bytes)
     return bytes.getSize() >= 4 && (std::memcmp (bytes.getData(), "PROP", 4) == 0 || std::memcmp (bytes.getData(), "CPRP", 4) == 0);
 }
 
-bool areSafeBytes (const juce::MemoryBlock& bytes)
+// Why the parser is kept from a file, in words for its owner.
+const char* const notUtf8 = "it holds bytes that are not UTF-8";
+const char* const instruction = "it holds a processing instruction (<?...?>) besides the XML declaration";
+const char* const instructionInAValue = "a value in it holds a processing instruction (<?...?>)";
+const char* const xmlAfterText = "a value in it holds XML elements after text, which cannot be written back";
+
+/** Empty when the bytes are safe for the parser; otherwise why not. */
+juce::String findUnsafeBytes (const juce::MemoryBlock& bytes)
 {
     auto* data = static_cast<const char*> (bytes.getData());
     auto size = bytes.getSize();
@@ -62,16 +69,16 @@ bool areSafeBytes (const juce::MemoryBlock& bytes)
         juce::MemoryInputStream stored (data + 4, size - 4, false);
 
         if (data[0] == 'P')
-            return holdsWholeUtf8 (stored);
+            return holdsWholeUtf8 (stored) ? "" : notUtf8;
 
         juce::GZIPDecompressorInputStream decompressed (stored);
-        return holdsWholeUtf8 (decompressed);
+        return holdsWholeUtf8 (decompressed) ? "" : notUtf8;
     }
 
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
     {
         // The framework turns UTF-16 into a string of its own before parsing it.
-        return isSafeText (juce::String::createStringFromData (data, (int) size));
+        return isSafeText (juce::String::createStringFromData (data, (int) size)) ? "" : instruction;
     }
 
     // A zero byte ends the text for the parser, but not a step over a broken
@@ -84,12 +91,12 @@ bool areSafeBytes (const juce::MemoryBlock& bytes)
             ++end;
 
         if (! juce::CharPointer_UTF8::isValidString (data + start, (int) (end - start)))
-            return false;
+            return notUtf8;
 
         start = end + 1;
     }
 
-    return isSafeText (juce::String::fromUTF8 (data, (int) ::strnlen (data, size)));
+    return isSafeText (juce::String::fromUTF8 (data, (int) ::strnlen (data, size))) ? "" : instruction;
 }
 
 // A value held as XML is turned back into text on one line when the file is
@@ -137,18 +144,19 @@ bool holdsValuesSafeOnOneLine (const juce::File& file)
     return true;
 }
 
-bool isSafeForTheParser (const juce::File& file)
+/** Empty when the file is safe for the parser; otherwise why not. */
+juce::String findWhatTheParserCannotTake (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
     if (! file.loadFileAsData (bytes) || bytes.isEmpty())
-        return true; // what cannot be read, or holds nothing, is not parsed either
+        return {}; // what cannot be read, or holds nothing, is not parsed either
 
-    if (! areSafeBytes (bytes))
-        return false;
+    if (auto unsafe = findUnsafeBytes (bytes); unsafe.isNotEmpty())
+        return unsafe;
 
     if (! isBinaryFormat (bytes) && ! holdsValuesSafeOnOneLine (file))
-        return false;
+        return xmlAfterText;
 
     // When the store saves, the framework parses every value again (to keep XML
     // as XML), so an instruction written as "&lt;?" in a value would stop the
@@ -159,9 +167,34 @@ bool isSafeForTheParser (const juce::File& file)
 
     for (auto& value : settings.getAllProperties().getAllValues())
         if (! isSafeText (value))
-            return false;
+            return instructionInAValue;
 
-    return true;
+    return {};
+}
+
+bool isSafeForTheParser (const juce::File& file)
+{
+    return findWhatTheParserCannotTake (file).isEmpty();
+}
+
+/** Why a file that is safe for the parser gave the store nothing. */
+juce::String findWhyNotXmlOfTheStore (const juce::File& file)
+{
+    juce::XmlDocument outer (file);
+    auto root = outer.getDocumentElement (true);
+
+    if (root == nullptr)
+        return outer.getLastParseError().isEmpty() ? "it is not XML" : "it is not well-formed XML (" + outer.getLastParseError() + ")";
+
+    if (! root->hasTagName ("PROPERTIES"))
+        return "it is XML, but its outermost element is <" + root->getTagName() + ">, not <PROPERTIES>";
+
+    juce::XmlDocument whole (file);
+
+    if (whole.getDocumentElement() == nullptr)
+        return "it is not well-formed XML (" + (whole.getLastParseError().isEmpty() ? juce::String ("it ends too early") : whole.getLastParseError()) + ")";
+
+    return "the settings do not load from it";
 }
 } // namespace
 
@@ -194,4 +227,34 @@ bool canBeReadByTheStore (const juce::File& file, const juce::PropertiesFile::Op
     auto readOnly = options;
     readOnly.doNotSave = true;
     return juce::PropertiesFile (file, readOnly).isValidFile();
+}
+
+juce::String findWhyTheStoreCannotRead (const juce::File& file, const juce::PropertiesFile::Options& options)
+{
+    if (! file.exists())
+        return {};
+
+    if (file.isDirectory())
+        return "it is a folder, not a file";
+
+    {
+        juce::FileInputStream in (file);
+
+        if (in.failedToOpen())
+            return in.getStatus().getErrorMessage();
+
+        if (in.getTotalLength() == 0)
+            return "it is empty";
+    }
+
+    if (auto unsafe = findWhatTheParserCannotTake (file); unsafe.isNotEmpty())
+        return unsafe;
+
+    auto readOnly = options;
+    readOnly.doNotSave = true;
+
+    if (juce::PropertiesFile (file, readOnly).isValidFile())
+        return {};
+
+    return findWhyNotXmlOfTheStore (file);
 }

@@ -21,3 +21,10 @@ bool openUserSettings (juce::ApplicationProperties& store);
     Reads the file; never writes it.
 */
 bool canBeReadByTheStore (const juce::File& file, const juce::PropertiesFile::Options& options);
+
+/** Why the store, given these options, cannot read the file, in words its
+    owner can act on: "it is a folder, not a file", "Permission denied", "it is
+    empty", "it is not XML" and the like. Empty when it can, and when there is
+    no file. Reads the file; never writes it.
+*/
+juce::String findWhyTheStoreCannotRead (const juce::File& file, const juce::PropertiesFile::Options& options);

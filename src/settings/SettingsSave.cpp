@@ -1,5 +1,6 @@
 #include "SettingsSave.h"
 
+#include "settings/FileReplacement.h"
 #include "settings/SettingsFileGuard.h"
 
 namespace
@@ -85,6 +86,22 @@ juce::Result keepCopy (const juce::File& file, juce::File& copy)
     copy = juce::File();
     return juce::Result::fail ("no copy of the unreadable file could be kept: " + written.getErrorMessage());
 }
+
+/** The store's values written as the framework writes them, to the given file. */
+bool writeAsTheStoreDoes (juce::PropertiesFile& settings, const juce::PropertiesFile::Options& options, const juce::File& newFile)
+{
+    // Saved at once, and never by a timer of its own.
+    auto once = options;
+    once.millisecondsBeforeSaving = -1;
+
+    juce::PropertiesFile newSettings (newFile, once);
+    newSettings.addAllPropertiesFrom (settings);
+    auto written = newSettings.save();
+
+    // A failed save is not tried again when it is deleted.
+    newSettings.setNeedsToBeSaved (false);
+    return written;
+}
 } // namespace
 
 juce::Result saveUserSettings (juce::ApplicationProperties& store)
@@ -95,26 +112,27 @@ juce::Result saveUserSettings (juce::ApplicationProperties& store)
         return juce::Result::ok();
 
     auto file = settings->getFile();
+    auto target = findFileToReplace (file);
     juce::File copy;
-    auto result = juce::Result::ok();
+    auto result = target.refusal;
 
-    if (holdsWhatTheStoreCouldNotRead (file, store.getStorageParameters()))
+    if (result.wasOk() && holdsWhatTheStoreCouldNotRead (file, store.getStorageParameters()))
         result = keepCopy (file, copy);
 
-    if (result.wasOk() && ! settings->save())
-        result = juce::Result::fail ("the file could not be replaced");
+    if (result.wasOk())
+        result = replaceFile (target.file, [&] (const juce::File& newFile)
+                              { return writeAsTheStoreDoes (*settings, store.getStorageParameters(), newFile); });
 
-    if (result.failed())
+    if (result.failed() && target.refusal.wasOk())
     {
-        // The framework's own save gives no reason; the folder usually holds it.
-        if (auto reason = findWhatStopsWriting (file, settings->createXml ("PROPERTIES")->toString()); reason.isNotEmpty())
+        // Where the file could not be written, the folder usually holds the reason.
+        if (auto reason = findWhatStopsWriting (target.file, settings->createXml ("PROPERTIES")->toString()); reason.isNotEmpty())
             result = juce::Result::fail (reason);
 
         copy.deleteFile();
-
-        // Nothing is left for the store to write when it is deleted.
-        settings->setNeedsToBeSaved (false);
     }
 
+    // Saved or not, nothing is left for the store to write when it is deleted.
+    settings->setNeedsToBeSaved (false);
     return result;
 }

@@ -13,5 +13,11 @@
     previous file stays as it was, and the result says why, in words a user can
     act on. Either way the store has nothing left to save afterwards, so that
     deleting it never writes the file a second time.
+
+    The file is written as the framework writes it, and put in place as
+    replaceFile() does: through a symbolic link, with the old file's permissions
+    and where allowed its owner and group, flushed to disk. A file that
+    findFileToReplace() refuses (one that no one may write, among others) stays as
+    it is, no copy of it is kept, and the result says why.
 */
 juce::Result saveUserSettings (juce::ApplicationProperties& store);

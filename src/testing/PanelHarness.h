@@ -3,31 +3,28 @@
 #include "midi/tests/RecordingMidiPorts.h"
 #include "panel/ConfigPanel.h"
 #include "panel/PanelLookAndFeel.h"
-#include "settings/SettingsSave.h"
-#include "settings/StoreOptions.h"
+#include "settings/StoredRouting.h"
 #include "testing/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-/** Reads the panel's own members, for what the widgets cannot show. */
+/** What the amplifier's link holds behind the panel, for what the widgets cannot show. */
 class ConfigPanelProbe
 {
 public:
-    explicit ConfigPanelProbe (ConfigPanel& p)
-        : panel (p)
+    explicit ConfigPanelProbe (const AmplifierLink& l)
+        : link (l)
     {
     }
 
-    bool stereoMode() const { return panel.bStereoMode; }
-    int volumeMix() const { return panel.nVolumeMix; }
-    int volumeChannel1() const { return panel.nVolumeChannel1; }
-    int volumeChannel2() const { return panel.nVolumeChannel2; }
-    int lastNrpnMsb() const { return panel.nLastNrpnMsb; }
-    int lastNrpnLsb() const { return panel.nLastNrpnLsb; }
-    bool portOpen() const { return panel.pMidiOutput != nullptr; }
+    bool stereoMode() const { return link.getRouting().stereoMode; }
+    int volumeMix() const { return link.getRouting().volumeMix; }
+    int volumeChannel1() const { return link.getRouting().volumeChannel1; }
+    int volumeChannel2() const { return link.getRouting().volumeChannel2; }
+    bool portOpen() const { return link.isPortOpen(); }
 
 private:
-    ConfigPanel& panel;
+    const AmplifierLink& link;
 };
 
 /** Runs the message loop long enough to deliver what is pending (the device
@@ -51,22 +48,26 @@ WidgetType& widget (juce::Component& panel, const juce::String& componentName)
 }
 
 /** A panel as the application builds it: a settings store on real files in a
-    temporary HOME, and ports that record every byte.
+    temporary HOME, the amplifier's link read from it, and ports that record
+    every byte.
 */
 class PanelTest : public ::testing::Test
 {
 protected:
     TemporaryHome home;
     RecordingMidiPorts ports;
-    std::unique_ptr<juce::ApplicationProperties> store;
+    std::unique_ptr<StoredRouting> store;
+    std::unique_ptr<AmplifierLink> link;
     std::unique_ptr<ConfigPanel> panel;
 
-    /** Builds the panel only: the device list's notification is still pending. */
+    /** Builds the panel only: the connection to the amplifier is still pending. */
     ConfigPanel& buildPanel()
     {
-        store = std::make_unique<juce::ApplicationProperties>();
-        store->setStorageParameters (makeStoreOptions());
-        panel = std::make_unique<ConfigPanel> (*store, ports);
+        store = std::make_unique<StoredRouting>();
+        store->open();
+        link = std::make_unique<AmplifierLink> (ports, store->read());
+        panel = std::make_unique<ConfigPanel> (*link);
+        link->followPorts();
         return *panel;
     }
 
@@ -78,20 +79,30 @@ protected:
         return *panel;
     }
 
-    /** Deletes the panel, saves the store and deletes it, as the application
-        does at an orderly quit; the save's result.
+    /** Deletes the panel and the link, writes the link's values into the
+        store, saves it and deletes it, as the application does at an orderly
+        quit; the save's result.
     */
     juce::Result closePanel()
     {
         panel = nullptr;
-        auto saved = store != nullptr ? saveUserSettings (*store) : juce::Result::ok();
+
+        auto saved = juce::Result::ok();
+
+        if (link != nullptr)
+        {
+            auto routing = link->getRouting();
+            link = nullptr;
+            saved = store->write (routing);
+        }
+
         store = nullptr;
         return saved;
     }
 
     void TearDown() override { closePanel(); }
 
-    ConfigPanelProbe probe() { return ConfigPanelProbe (*panel); }
+    ConfigPanelProbe probe() { return ConfigPanelProbe (*link); }
 
     juce::TextButton& btnStereo() { return widget<juce::TextButton> (*panel, "btnStereo"); }
     juce::TextButton& btnSplit() { return widget<juce::TextButton> (*panel, "btnSplit"); }

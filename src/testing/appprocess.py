@@ -22,16 +22,20 @@ def app_binary():
 
 
 @functools.lru_cache(maxsize=None)
-def app_binary_for_anyone():
-    """A copy of the application that any user can run: the build may lie in a
+def binary_for_anyone(binary):
+    """A copy of the program that any user can run: the build may lie in a
     folder only its owner can enter (a clone in a directory from mktemp -d)."""
     folder = tempfile.mkdtemp(prefix="tamrin-app-")
     atexit.register(shutil.rmtree, folder, ignore_errors=True)
     os.chmod(folder, 0o755)
-    copy = os.path.join(folder, os.path.basename(app_binary()))
-    shutil.copy2(app_binary(), copy)
+    copy = os.path.join(folder, os.path.basename(binary))
+    shutil.copy2(binary, copy)
     os.chmod(copy, 0o755)
     return copy
+
+
+def app_binary_for_anyone():
+    return binary_for_anyone(app_binary())
 
 
 class Xvfb:
@@ -115,7 +119,9 @@ class App:
         self.xvfb = xvfb
         self.home = home
         environment = dict(xvfb.env(), HOME=home)
+        # Nothing of the desktop this runs on: neither its runtime folder nor its session bus.
         environment.pop("XDG_RUNTIME_DIR", None)
+        environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
         environment.update(env or {})
         identity = dict(user=user[0], group=user[1], extra_groups=[]) if user else {}
         binary = app_binary_for_anyone() if user else app_binary()
@@ -158,9 +164,13 @@ class App:
         self.click(width - 18, 13)
 
     def press_alt_f4(self):
+        self.press_keys("alt+F4")
+
+    def press_keys(self, *keys):
+        """Keys pressed one after the other, as xdotool names them ("ctrl+q", "Tab")."""
         # Without a window manager the keyboard focus follows the pointer.
         left, top, width, height = self.geometry()
-        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + 60), "key", "alt+F4")
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + 60), "key", *keys)
 
     def screenshot(self, path):
         self.xvfb.run("import", "-window", self.window, path)

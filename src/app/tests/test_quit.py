@@ -18,6 +18,7 @@ class OrderlyQuitTest(OnXvfb):
         ways = {
             "close button": App.click_close_button,
             "Alt+F4": App.press_alt_f4,
+            "Ctrl+Q": lambda app: app.press_keys("ctrl+q"),
             "SIGTERM": lambda app: app.signal(signal.SIGTERM),
             "SIGINT": lambda app: app.signal(signal.SIGINT),
         }

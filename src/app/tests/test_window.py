@@ -1,10 +1,15 @@
 """The one window, as the X server and a window manager see it: size, place,
 title, and a size that cannot be changed."""
 
+import tempfile
 import time
 import unittest
 
+from PIL import Image
+
 from appprocess import SCREEN, TITLE, App, OnXvfb, TemporaryHome, WindowManager, Xvfb, settings_xml
+from panelactions import BACKGROUND
+from scaleddesktop import ScaledDesktop
 
 WIDTH, HEIGHT = 602, 428
 CENTRED = ((SCREEN[0] - WIDTH) // 2, (SCREEN[1] - HEIGHT) // 2)
@@ -104,6 +109,40 @@ class WindowUnderAWindowManagerTest(WindowCase):
         self.assertFixedSizeHints(app)
         self.request_size(app, 400, 300)
         self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
+
+        self.quit(app)
+
+
+class WindowOnAScaledDesktopTest(WindowCase):
+    """GNOME and KDE on a high-resolution screen ask for windows drawn at 2x,
+    through XSETTINGS; the window is the panel's size times that, and fixed."""
+
+    SCREEN = (2560, 1600)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb(*cls.SCREEN)
+        cls.desktop = ScaledDesktop(cls.xvfb, 2, cls.SCREEN)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+        cls.xvfb.stop()
+
+    def test_at_2x_the_window_is_1204_by_856_fixed_and_drawn_at_twice_the_size(self):
+        app = self.start()
+
+        self.assertEqual(app.geometry()[2:], (2 * WIDTH, 2 * HEIGHT))
+        hints = self.xvfb.run("xprop", "-id", app.window, "WM_NORMAL_HINTS")
+        self.assertIn(f"program specified minimum size: {2 * WIDTH} by {2 * HEIGHT}", hints)
+        self.assertIn(f"program specified maximum size: {2 * WIDTH} by {2 * HEIGHT}", hints)
+
+        # The separator, two rows black over two light grey at 1x, is four over four.
+        left, top = 2, 2 * HEIGHT - 800 - 2
+        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+            image = Image.open(app.screenshot(shot.name)).convert("RGB")
+            column = [image.getpixel((left + 200, top + y)) for y in range(598, 610)]
+        self.assertEqual(column, [BACKGROUND] * 2 + [(0, 0, 0)] * 4 + [(0xA7, 0xA7, 0xA7)] * 4 + [BACKGROUND] * 2)
 
         self.quit(app)
 

@@ -1,3 +1,4 @@
+#include "ctl/AmplifierWatch.h"
 #include "ctl/tests/ConsoleToolTest.h"
 #include "session/UserInstanceLock.h"
 
@@ -6,9 +7,11 @@ namespace
 class AmplifierWatchTest : public Tamrinctl
 {
 protected:
+    Invocation invocation;
+    Console console { ports, out, err };
     std::unique_ptr<AmplifierWatch> watch;
 
-    void startWatching() { watch = std::make_unique<AmplifierWatch> (ports, "TAMRIN", false, out, err); }
+    void startWatching() { watch = std::make_unique<AmplifierWatch> (invocation, console); }
 
     /** The system reports what the test changed in the port list. */
     void change (std::function<void()> what)

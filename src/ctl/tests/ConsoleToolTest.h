@@ -41,20 +41,36 @@ protected:
     RecordingMidiPorts ports;
     std::ostringstream out, err;
 
+    juce::String previousBus = juce::SystemStats::getEnvironmentVariable ("DBUS_SESSION_BUS_ADDRESS", {});
+
     void SetUp() override
     {
-        // The instance lock lives here too, away from any real window's.
+        // The instance lock lives here too, away from any real window's, and no
+        // session bus is found: a window running on this desktop is not reached.
         setenv ("XDG_RUNTIME_DIR", home.getFolder().getFullPathName().toRawUTF8(), 1);
+        unsetenv ("DBUS_SESSION_BUS_ADDRESS");
     }
 
     void TearDown() override
     {
         setenv ("XDG_RUNTIME_DIR", previousRuntimeFolder.toRawUTF8(), 1);
+
+        if (previousBus.isNotEmpty())
+            setenv ("DBUS_SESSION_BUS_ADDRESS", previousBus.toRawUTF8(), 1);
     }
 
+    /** Runs the command line as a shell would split it: at spaces, with '' as an empty argument. */
     int run (const juce::String& commandLine)
     {
-        return runTamrinctl (juce::ArgumentList ("tamrinctl", commandLine), ports, out, err);
+        auto tokens = juce::StringArray::fromTokens (commandLine, " ", "'");
+        tokens.removeEmptyStrings();
+
+        juce::StringArray arguments;
+
+        for (auto& token : tokens)
+            arguments.add (token.unquoted());
+
+        return runTamrinctl (arguments, ports, out, err);
     }
 
     juce::String opened() const

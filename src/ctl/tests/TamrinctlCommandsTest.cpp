@@ -1,5 +1,8 @@
+#include "TamrinVersion.h"
 #include "ctl/tests/ConsoleToolTest.h"
 #include "session/UserInstanceLock.h"
+
+#include <cstring>
 
 namespace
 {
@@ -166,7 +169,7 @@ TEST_F (Tamrinctl, ShowPrintsWhatThePanelWouldStartWith)
     home.writeSettings (stored ("4", "3", "12", "0"));
 
     EXPECT_EQ (run ("show"), 0);
-    EXPECT_EQ (out.str(), "mode: Split\nmix level: 4 dB\nchannel 1 level: 3 dB\nchannel 2 level: 12 dB\nsettings file: " + home.getSettingsFile().getFullPathName().toStdString() + "\namplifier port: TAMRIN Sim\n");
+    EXPECT_EQ (out.str(), "mode: Split\nmix level: 4 dB\nchannel 1 level: 3 dB\nchannel 2 level: 12 dB (outside 0 to 10 dB: apply sends 12)\nsettings file: " + home.getSettingsFile().getFullPathName().toStdString() + "\namplifier port: TAMRIN Sim\n");
 
     out.str ({});
     home.getSettingsFile().deleteFile();
@@ -187,7 +190,7 @@ TEST_F (Tamrinctl, HelpListsEveryCommandOptionAndExitStatus)
 
     out.str ({});
     EXPECT_EQ (run ("--version"), 0);
-    EXPECT_EQ (out.str(), "tamrinctl 1.2\n");
+    EXPECT_EQ (out.str(), "tamrinctl " + std::string (tamrinVersion) + "\n");
     EXPECT_TRUE (err.str().empty());
 }
 
@@ -230,4 +233,175 @@ TEST_F (Tamrinctl, ASaveThatFailsSaysWhySendsNothingAndFails)
     EXPECT_TRUE (ports.messages().empty());
     EXPECT_EQ (inTheWay.loadFileAsString(), juce::String ("not a folder\n"));
     EXPECT_NE (err.str().find ("Vantrel is a file, not a folder; nothing sent"), std::string::npos) << err.str();
+}
+
+TEST_F (Tamrinctl, WithoutAMidiSystemItSaysTheRealReasonOnceAndNothingElse)
+{
+    const auto* reason = "the ALSA sequencer cannot be opened (No such file or directory)";
+    ports.systemError = reason;
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size()); // not listed without the system
+
+    const struct
+    {
+        const char* commandLine;
+        int status;
+        std::string said; // on stderr, after "tamrinctl: no MIDI system: " and the reason
+    } cases[] = {
+        { "ports", 3, "\n" },
+        { "apply", 3, "; nothing sent\n" },
+        { "stereo 4", 3, "; nothing sent (the values are stored: apply or watch sends them later)\n" },
+        { "split", 3, "; nothing sent (the values are stored: apply or watch sends them later)\n" },
+        { "watch", 3, "; there is nothing to watch\n" },
+        { "show", 0, "\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine);
+        out.str ({});
+        err.str ({});
+
+        EXPECT_EQ (run (c.commandLine), c.status);
+        EXPECT_EQ (err.str(), "tamrinctl: no MIDI system: " + std::string (reason) + c.said);
+    }
+
+    EXPECT_TRUE (ports.events.empty());
+    EXPECT_EQ (home.getSettingsFile().loadFileAsString(), stored ("4", "0", "0", "0")) << "stereo and split stored all the same";
+    EXPECT_NE (out.str().find ("amplifier port: not connected\n"), std::string::npos) << out.str();
+
+    // What needs no ports says nothing of them.
+    out.str ({});
+    err.str ({});
+    EXPECT_EQ (run ("--dry-run split 3 5"), 0);
+    EXPECT_EQ (out.str(), "B0 63 01\nB0 62 08\nB0 06 01\nB0 63 01\nB0 62 0A\nB0 06 03\nB0 63 01\nB0 62 0B\nB0 06 05\n");
+    EXPECT_EQ (err.str(), "");
+}
+
+TEST_F (Tamrinctl, NamesBeyondAsciiStayUtf8InMatchingAndInEveryMessage)
+{
+    ports.names = { "Midi Through Port-0", juce::String::fromUTF8 ("T\xc3\xa4mrin Sim"), juce::String::fromUTF8 ("\xc3\x84mp \xe2\x82\xac") };
+    ports.refusing = { juce::String::fromUTF8 ("\xc3\x84mp \xe2\x82\xac") };
+
+    const struct
+    {
+        const char* commandLine; // all three UTF-8
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        { "--port T\xc3\xa4mrin ports", 0, "  Midi Through Port-0\n* T\xc3\xa4mrin Sim\n  \xc3\x84mp \xe2\x82\xac\n", "" },
+        { "--port T\xc3\xa4mrin apply", 0, "T\xc3\xa4mrin Sim: Stereo Mix, level 0 dB\n", "" },
+        { "--port T\xc3\xa5mrin apply", 3, "", "tamrinctl: no MIDI output port's name contains \"T\xc3\xa5mrin\": nothing sent\n" },
+        { "--port \xc3\x84mp apply", 1, "", "tamrinctl: could not open the port \xc3\x84mp \xe2\x82\xac: nothing sent\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine);
+        out.str ({});
+        err.str ({});
+
+        EXPECT_EQ (run (juce::String::fromUTF8 (c.commandLine)), c.status);
+        EXPECT_EQ (out.str(), c.out);
+        EXPECT_EQ (err.str(), c.err);
+    }
+
+    out.str ({});
+    EXPECT_EQ (run (juce::String::fromUTF8 ("show --port T\xc3\xa4mrin")), 0);
+    EXPECT_NE (out.str().find ("\namplifier port: T\xc3\xa4mrin Sim\n"), std::string::npos) << out.str();
+}
+
+TEST_F (Tamrinctl, ASettingsFileItCannotReadGivesNoValuesButTheReasonAndStaysAsItWas)
+{
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+
+    const struct
+    {
+        const char* bytes; // nullptr: a folder in the file's place
+        const char* reason;
+    } cases[] = {
+        { nullptr, "it is a folder, not a file" },
+        { "", "it is empty" },
+        { notXml, "it is not XML" },
+        { "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"VolumeMix\" val=\"4\">\n</PROPERTIES>\n", "it is not well-formed XML (unmatched tags)" },
+        { "<?xml version=\"1.0\"?>\n<SETTINGS>\n  <VALUE name=\"VolumeMix\" val=\"4\"/>\n</SETTINGS>\n", "it is XML, but its outermost element is <SETTINGS>, not <PROPERTIES>" },
+        { "<PROPERTIES>\n  <VALUE name=\"Owner\" val=\"Ren\xe9\"/>\n</PROPERTIES>\n", "it holds bytes that are not UTF-8" },
+        { "<PROPERTIES>\n  <?note by hand?>keep these\n</PROPERTIES>\n", "it holds a processing instruction (<?...?>) besides the XML declaration" },
+    };
+
+    auto file = home.getSettingsFile();
+    auto path = file.getFullPathName().toStdString();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.reason);
+        file.getParentDirectory().createDirectory();
+
+        // The framework's replaceWithData() deletes a file it is to make empty.
+        if (c.bytes == nullptr)
+            ASSERT_TRUE (file.createDirectory().wasOk());
+        else
+            ASSERT_TRUE (file.create().wasOk() && file.appendData (c.bytes, std::strlen (c.bytes)));
+
+        auto cannotRead = "tamrinctl: cannot read the settings file " + path + ": " + c.reason + "\n";
+        auto before = FileState::of (file);
+
+        out.str ({});
+        err.str ({});
+        EXPECT_EQ (run ("show"), 1);
+        EXPECT_EQ (out.str(), "settings file: " + path + "\namplifier port: TAMRIN Sim\n");
+        EXPECT_EQ (err.str(), cannotRead);
+
+        // The commands that store and send give the same reason.
+        for (auto* commandLine : { "apply", "stereo 5", "--dry-run split 1 2" })
+        {
+            out.str ({});
+            err.str ({});
+            EXPECT_EQ (run (commandLine), 1) << commandLine;
+            EXPECT_EQ (out.str(), "") << commandLine;
+            EXPECT_EQ (err.str(), cannotRead + "tamrinctl: nothing stored or sent; fix or remove the file\n") << commandLine;
+        }
+
+        EXPECT_TRUE (ports.events.empty());
+        EXPECT_TRUE (FileState::of (file) == before);
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing beside it";
+        file.deleteRecursively();
+    }
+}
+
+TEST_F (Tamrinctl, ShowPrintsAStoredLevelAsItIsAndWhatApplySendsInItsPlace)
+{
+    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+
+    const struct
+    {
+        const char* stored;
+        const char* shown; // after "channel 2 level: "
+        int sent;          // the data byte apply sends
+    } cases[] = {
+        { "0", "0 dB", 0 },
+        { "10", "10 dB", 10 },
+        { "007", "7 dB", 7 },
+        { "11", "11 dB (outside 0 to 10 dB: apply sends 11)", 11 },
+        { "200", "200 dB (outside 0 to 10 dB: apply sends 127)", 127 },
+        { "-3", "-3 dB (outside 0 to 10 dB: apply sends 0)", 0 },
+        { "99999999999", "2147483647 dB (outside 0 to 10 dB: apply sends 127)", 127 },
+        { "-99999999999", "-2147483648 dB (outside 0 to 10 dB: apply sends 0)", 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        home.writeSettings (stored ("4", "3", c.stored, "0"));
+        out.str ({});
+        ports.events.clear();
+
+        EXPECT_EQ (run ("show"), 0);
+        EXPECT_NE (out.str().find ("\nchannel 1 level: 3 dB\nchannel 2 level: " + std::string (c.shown) + "\n"), std::string::npos) << out.str();
+
+        EXPECT_EQ (run ("apply"), 0);
+        EXPECT_EQ (ports.messages(), splitSet (3, c.sent));
+    }
+
+    EXPECT_EQ (err.str(), "");
 }

@@ -25,6 +25,7 @@ public:
 
     juce::StringArray names;    // the ports the system lists right now
     juce::StringArray refusing; // ports that exist but fail to open
+    juce::String systemError;   // set: the system has no MIDI, and so no ports, for this reason
     std::vector<std::string> events;
 
     /** The port of this name has vanished and come back since: it is a new appearance. */
@@ -53,7 +54,9 @@ public:
         return {};
     }
 
-    bool announcesChanges() const override { return true; }
+    bool announcesChanges() const override { return systemError.isEmpty(); }
+
+    juce::String getSystemError() const override { return systemError; }
 
     /** Only the messages, in order. */
     std::vector<std::string> messages() const
@@ -96,6 +99,9 @@ protected:
     {
         juce::Array<juce::MidiDeviceInfo> ports;
         std::map<juce::String, int> sameNameBefore;
+
+        if (systemError.isNotEmpty())
+            return ports;
 
         for (auto& name : names)
             ports.add ({ name, name + "#" + juce::String (sameNameBefore[name]++) + "/" + juce::String (returns[name]) });

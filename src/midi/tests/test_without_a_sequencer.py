@@ -1,7 +1,7 @@
 """Without an ALSA sequencer (the kernel module not loaded) the application
 starts and works as it does with no ports, and says why in one line on
-stderr instead of the library's own reports; so does tamrinctl, and only
-when it looks for ports."""
+stderr instead of the library's own reports; tamrinctl names the same
+reason once, with what follows from it, and only where it looks for ports."""
 
 import os
 import subprocess
@@ -47,27 +47,34 @@ class WithoutASequencerTest(OnXvfb):
         for name, colour in colours.items():
             self.assertEqual(colour, panel.BACKGROUND, f"{name} is shown without any port")
 
-    def test_tamrinctl_says_it_once_where_it_looks_for_ports_and_nowhere_else(self):
+    def test_tamrinctl_names_the_real_reason_once_where_it_looks_for_ports_and_nowhere_else(self):
         home = TemporaryHome()
         self.addCleanup(home.remove)
         env = dict(os.environ, HOME=home.path, **self.without_a_sequencer())
         env.pop("XDG_RUNTIME_DIR", None)
-        cases = [  # arguments, exit status, whether ports are looked for
-            (["--help"], 0, False),
-            (["split", "3", "11"], 2, False),
-            (["--dry-run", "split", "3", "5"], 0, False),
-            (["ports"], 0, True),
-            (["apply"], 3, True),
+        reason = "tamrinctl: no MIDI system: the ALSA sequencer cannot be opened ("
+        cases = [  # arguments, exit status, what follows the reason on its line (None: nothing said)
+            (["--help"], 0, None),
+            (["split", "3", "11"], 2, None),
+            (["--dry-run", "split", "3", "5"], 0, None),
+            (["ports"], 3, ")"),
+            (["show"], 0, ")"),
+            (["apply"], 3, "); nothing sent"),
+            (["stereo", "4"], 3, "); nothing sent (the values are stored: apply or watch sends them later)"),
+            (["watch"], 3, "); there is nothing to watch"),
         ]
-        for arguments, status, looks in cases:
+        for arguments, status, consequence in cases:
             with self.subTest(arguments=arguments):
                 run = subprocess.run([os.environ["TAMRINCTL"], *arguments], env=env,
                                      capture_output=True, text=True, timeout=60)
                 self.assertEqual(run.returncode, status, run.stderr)
-                said = [line for line in run.stderr.splitlines() if "no MIDI ports" in line]
-                self.assertEqual(len(said), 1 if looks else 0, run.stderr)
-                for line in said:
-                    self.assertTrue(line.startswith("tamrinctl: no MIDI ports: the ALSA sequencer cannot be opened ("), line)
+                said = [line for line in run.stderr.splitlines() if "MIDI" in line or "announce" in line]
+                if consequence is None:
+                    self.assertEqual(said, [], run.stderr)
+                else:
+                    self.assertEqual(len(said), 1, run.stderr)
+                    self.assertTrue(said[0].startswith(reason), said[0])
+                    self.assertTrue(said[0].endswith(consequence), said[0])
                 self.assertNotIn("ALSA lib", run.stderr)
 
 

@@ -24,21 +24,21 @@ const RefreshCase refreshCases[] = {
     { "ItemSelectedNameMatches",
       { "Synth A", "Tamrin MIDI 1" },
       { "Synth A", "Tamrin MIDI 1" },
-      { "comboBoxChanged 2" },
+      { "amplifierConnectionChanged 2" },
       concat ({ "close Tamrin MIDI 1", "open Tamrin MIDI 1" }, stereoMixAtZero),
       2,
       stereoMixWidgets },
     { "ItemSelectedNoNameMatches",
       { "Synth A", "Tamrin MIDI 1" },
       { "Synth A" },
-      { "comboBoxChanged 0" },
+      { "amplifierConnectionChanged 0" },
       { "close Tamrin MIDI 1" },
       0,
       noRoutingWidgets },
     { "NothingSelectedNameMatches",
       { "Synth A" },
       { "Synth A", "TAMRIN" },
-      { "comboBoxChanged 2" },
+      { "amplifierConnectionChanged 2" },
       concat ({ "open TAMRIN" }, stereoMixAtZero),
       2,
       stereoMixWidgets },
@@ -140,7 +140,7 @@ TEST_P (FragmentTable, StartUpChoosesTheFirstNameHoldingTheFragment)
     }
 
     EXPECT_EQ (list.getSelectedId(), row.selectedId);
-    EXPECT_EQ (heard.take(), row.selectedId != 0 ? std::vector<std::string> { "comboBoxChanged " + std::to_string (row.selectedId) } : std::vector<std::string> {});
+    EXPECT_EQ (heard.take(), row.selectedId != 0 ? std::vector<std::string> { "amplifierConnectionChanged " + std::to_string (row.selectedId) } : std::vector<std::string> {});
     EXPECT_EQ (openings(), row.openings);
 
     if (row.selectedId == 0)
@@ -171,7 +171,7 @@ TEST_F (WatchedPanelTest, RefreshClosesAtOnceAndReopensOnlyAfterItHasReturned)
     watchWidgets();
     ports.takeEvents();
 
-    panel->refreshDevicelist();
+    link->refresh();
 
     EXPECT_EQ (ports.takeEvents(), (Events { "close TAMRIN" }));
     EXPECT_FALSE (probe().portOpen());
@@ -179,7 +179,7 @@ TEST_F (WatchedPanelTest, RefreshClosesAtOnceAndReopensOnlyAfterItHasReturned)
 
     deliverPendingMessages();
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(),
                (Events { "open TAMRIN",
                          "B0 63 01",
@@ -204,12 +204,12 @@ TEST_F (WatchedPanelTest, RefreshAfterTheUserChoseAnotherPortGoesBackToTheAmplif
 
     choose (1);
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 1" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 1", "amplifierConnectionChanged 1" }));
     EXPECT_EQ (ports.takeEvents(), concat ({ "close TAMRIN", "open Synth A" }, stereoMixAtZero));
 
     click (btnRefresh());
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(), concat ({ "close Synth A", "open TAMRIN" }, stereoMixAtZero));
     EXPECT_EQ (cbDeviceSelect().getText(), "TAMRIN");
 }
@@ -222,13 +222,13 @@ TEST_F (WatchedPanelTest, RefreshAfterTheUserChoseAPortWithNoAmplifierLosesTheSe
 
     choose (2);
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2", "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(), concat ({ "open Synth B" }, stereoMixAtZero));
     EXPECT_EQ (visibleRoutingWidgets(), stereoMixWidgets);
 
     click (btnRefresh());
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 0" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 0" }));
     EXPECT_EQ (ports.takeEvents(), (Events { "close Synth B" }));
     EXPECT_EQ (cbDeviceSelect().getSelectedId(), 0);
     EXPECT_EQ (cbDeviceSelect().getText(), "");
@@ -260,7 +260,7 @@ TEST_F (WatchedPanelTest, APortThatFailsToOpenKeepsTheSelectionAndSendsNothing)
     watchWidgets();
     deliverPendingMessages();
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_TRUE (ports.events.empty());
     EXPECT_FALSE (probe().portOpen());
     EXPECT_EQ (cbDeviceSelect().getSelectedId(), 2);
@@ -276,8 +276,6 @@ TEST_F (WatchedPanelTest, APortThatFailsToOpenKeepsTheSelectionAndSendsNothing)
     EXPECT_EQ (probe().volumeMix(), 6);
     EXPECT_EQ (probe().volumeChannel2(), 4);
     EXPECT_FALSE (probe().stereoMode());
-    EXPECT_EQ (probe().lastNrpnMsb(), -1);
-    EXPECT_EQ (probe().lastNrpnLsb(), 1);
 
     // A port that opens gets the whole set of the mode in effect.
     choose (1);

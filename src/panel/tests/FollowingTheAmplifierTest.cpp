@@ -233,7 +233,7 @@ TEST_F (WatchedPanelTest, ABurstOfChangesIsOneUpdateAndOneSetForTheStoredMode)
     ports.announce();
     ports.deliverAnnouncement();
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(),
                (Events { "open TAMRIN MIDI 1",
                          "B0 63 01",
@@ -277,13 +277,13 @@ TEST_F (WatchedPanelTest, AnItemFromAListTheSystemHasChangedSinceOpensThePortItN
     ports.names = { "Synth B", "TAMRIN" };
     choose (2);
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 2", "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(), concat ({ "close TAMRIN", "open Synth B" }, stereoMixAtZero));
     EXPECT_EQ (cbDeviceSelect().getText(), "Synth B");
 
     choose (1);
 
-    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 1" }));
+    EXPECT_EQ (heard.take(), (std::vector<std::string> { "comboBoxChanged 1", "amplifierConnectionChanged 1" }));
     EXPECT_EQ (ports.takeEvents(), (Events { "close Synth B" }));
     EXPECT_FALSE (probe().portOpen());
     EXPECT_EQ (cbDeviceSelect().getText(), "Synth A");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <numeric>
 #include <optional>
 
 namespace
@@ -50,10 +52,10 @@ std::string corners (juce::Rectangle<int> r)
     return "(" + std::to_string (r.getX()) + ", " + std::to_string (r.getY()) + ")-(" + std::to_string (r.getRight() - 1) + ", " + std::to_string (r.getBottom() - 1) + ")";
 }
 
-juce::File resourceLogo()
+juce::File resourceLogo (const char* name = "vantrelLogo.png")
 {
     // This file lives in src/panel/tests; the picture in resources at the top of the tree.
-    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("resources/vantrelLogo.png");
+    return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("resources").getChildFile (name);
 }
 
 juce::MemoryBlock pngOf (const juce::Image& image)
@@ -71,6 +73,67 @@ juce::Image solidImage (int width, int height, juce::Colour colour)
 }
 
 juce::Colour checker (int x, int y) { return (x + y) % 2 == 0 ? juce::Colour (0xffd04040) : juce::Colour (0xff40a0d0); }
+
+/** Points of the picture, at picturePixels / drawnPixels picture pixels to each drawn pixel,
+    whose neighbourhood in the picture is all one colour: there any smoothing gives that colour.
+*/
+struct UniformPoints
+{
+    juce::Image picture;
+    int picturePixels, drawnPixels;
+
+    std::optional<juce::Colour> at (int dx, int dy) const
+    {
+        auto x0 = juce::jmax (0, dx * picturePixels / drawnPixels - 1), x1 = juce::jmin (picture.getWidth() - 1, (dx + 1) * picturePixels / drawnPixels + 1);
+        auto y0 = juce::jmax (0, dy * picturePixels / drawnPixels - 1), y1 = juce::jmin (picture.getHeight() - 1, (dy + 1) * picturePixels / drawnPixels + 1);
+        auto c = picture.getPixelAt (x0, y0);
+
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (picture.getPixelAt (x, y).getARGB() != c.getARGB())
+                    return {};
+
+        return c;
+    }
+};
+
+/** The drawn picture where it is all one colour around a point, which any smoothing keeps:
+    opaque points have the picture's colour, clear ones the background.
+*/
+struct UniformPointsCheck
+{
+    Mismatches mismatches;
+    int opaque = 0, clear = 0;
+};
+
+UniformPointsCheck checkUniformPoints (const juce::Image& image, const UniformPoints& picture, juce::Point<int> origin)
+{
+    UniformPointsCheck check;
+    auto width = picture.picture.getWidth() * picture.drawnPixels / picture.picturePixels;
+    auto height = picture.picture.getHeight() * picture.drawnPixels / picture.picturePixels;
+
+    for (int dy = 0; dy < height; ++dy)
+    {
+        for (int dx = 0; dx < width; ++dx)
+        {
+            auto colour = picture.at (dx, dy);
+
+            if (! colour.has_value() || (colour->getAlpha() != 0 && colour->getAlpha() != 255))
+                continue;
+
+            auto want = colour->getAlpha() == 255 ? *colour : background;
+            (colour->getAlpha() == 255 ? check.opaque : check.clear)++;
+
+            auto x = origin.x + dx, y = origin.y + dy;
+
+            if (auto got = image.getPixelAt (x, y); got.getARGB() != want.getARGB() && ++check.mismatches.count <= 5)
+                check.mismatches.first += "(" + std::to_string (x) + ", " + std::to_string (y) + ") is " + hex (got) + ", the picture " + hex (want) + "; ";
+        }
+    }
+
+    return check;
+}
+
 } // namespace
 
 /** The panel as painted, one pixel per unit, with the logo bytes of the test's choosing
@@ -79,7 +142,8 @@ juce::Colour checker (int x, int y) { return (x + y) % 2 == 0 ? juce::Colour (0x
 class PanelPaintingTest : public PanelTest
 {
 protected:
-    juce::Image snapshot() { return panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f); }
+    /** The panel as painted at this scale: scale pixels to each unit of the panel. */
+    juce::Image snapshot (float scale = 1.0f) { return panel->createComponentSnapshot (panel->getLocalBounds(), true, scale); }
 
     /** Builds the panel with these bytes in place of the embedded logo, padded to the length
         the panel reads.
@@ -92,8 +156,6 @@ protected:
         if (! bytes.isEmpty())
             std::memcpy (replacement.data(), bytes.getData(), juce::jmin (bytes.getSize(), replacement.size()));
 
-        // The image cache knows a picture by the address of its bytes, which an earlier test's buffer may have had.
-        juce::ImageCache::releaseUnusedImages();
         ConfigPanel::vantrelLogo_png = replacement.data();
         return openPanel();
     }
@@ -102,7 +164,6 @@ protected:
     {
         closePanel();
         ConfigPanel::vantrelLogo_png = embeddedLogo;
-        juce::ImageCache::releaseUnusedImages();
     }
 
 private:
@@ -201,43 +262,11 @@ TEST_F (PanelPaintingTest, LogoIsTheResourcePictureAtTwoThirdsFrom68x12)
     openPanel();
     auto image = snapshot();
 
-    auto sameAllAround = [&picture] (int dx, int dy) -> std::optional<juce::Colour>
-    {
-        auto x0 = juce::jmax (0, dx * 3 / 2 - 1), x1 = juce::jmin (713, (dx + 1) * 3 / 2 + 1);
-        auto y0 = juce::jmax (0, dy * 3 / 2 - 1), y1 = juce::jmin (197, (dy + 1) * 3 / 2 + 1);
-        auto c = picture.getPixelAt (x0, y0);
+    auto check = checkUniformPoints (image, UniformPoints { picture, 3, 2 }, { 68, 12 });
 
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (picture.getPixelAt (x, y).getARGB() != c.getARGB())
-                    return {};
-
-        return c;
-    };
-
-    int opaque = 0, clear = 0;
-    Mismatches m;
-
-    for (int dy = 0; dy < 132; ++dy)
-    {
-        for (int dx = 0; dx < 476; ++dx)
-        {
-            auto c = sameAllAround (dx, dy);
-
-            if (! c.has_value() || (c->getAlpha() != 0 && c->getAlpha() != 255))
-                continue;
-
-            auto want = c->getAlpha() == 255 ? *c : background;
-            (c->getAlpha() == 255 ? opaque : clear)++;
-
-            if (auto got = image.getPixelAt (68 + dx, 12 + dy); got.getARGB() != want.getARGB() && ++m.count <= 5)
-                m.first += "(" + std::to_string (68 + dx) + ", " + std::to_string (12 + dy) + ") is " + hex (got) + ", the picture " + hex (want) + "; ";
-        }
-    }
-
-    EXPECT_EQ (m.count, 0) << m.first << "of " << opaque << " opaque and " << clear << " clear points";
-    EXPECT_GT (opaque, 1000) << "too few opaque points to tell the picture";
-    EXPECT_GT (clear, 5000) << "too few clear points to tell the picture";
+    EXPECT_EQ (check.mismatches.count, 0) << check.mismatches.first << "of " << check.opaque << " opaque and " << check.clear << " clear points";
+    EXPECT_GT (check.opaque, 1000) << "too few opaque points to tell the picture";
+    EXPECT_GT (check.clear, 5000) << "too few clear points to tell the picture";
 
     // The picture has a clear margin; what is drawn is its visible part, scaled, and nothing outside the box.
     juce::Rectangle<int> opaquePart;
@@ -297,12 +326,15 @@ TEST_F (PanelPaintingTest, SmallerLogoIsDrawnAtItsOwnSizeCentred)
 // Bytes that do not decode leave no logo; everything else is painted as usual.
 TEST_F (PanelPaintingTest, LogoThatDoesNotDecodeLeavesTheBackground)
 {
-    // A damaged PNG is no row here: Debian's framework build hands libpng an error callback that
-    // returns, so libpng jumps into a dead stack frame and the process crashes before the panel sees anything.
+    // A damaged PNG is a row now that the panel decodes with libpng's own error handling: the framework's
+    // decoder (Debian's build hands libpng an error callback that returns) would crash the process on it.
+    auto whole = pngOf (solidImage (714, 198, juce::Colour (0xff3d7ab8)));
+
     // clang-format off
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
         { "bytes that are no picture", juce::MemoryBlock ("no picture here", 15) },
         { "nothing but zero bytes",    juce::MemoryBlock() },
+        { "a PNG cut off",             juce::MemoryBlock (whole.getData(), whole.getSize() - 20) },
     };
     // clang-format on
 
@@ -320,4 +352,142 @@ TEST_F (PanelPaintingTest, LogoThatDoesNotDecodeLeavesTheBackground)
         EXPECT_EQ (hex (image.getPixelAt (551, 303)), hex (juce::Colour (0xffa7a7a7))) << "the separator";
         closePanel();
     }
+}
+
+//==============================================================================
+// On a scaled desktop the window paints the panel with scale pixels to each unit.
+namespace
+{
+const float scales[] = { 1.0f, 1.5f, 2.0f };
+
+juce::Rectangle<int> scaled (juce::Rectangle<int> r, float scale) { return (r.toFloat() * scale).toNearestInt(); }
+
+/** How sharp the edges in an area are: the mean of its steepest steps in brightness
+    between neighbouring pixels, across and down, 0 to 255. A picture blown up spreads
+    each edge over more pixels, in smaller steps.
+*/
+double edgeSharpness (const juce::Image& image, juce::Rectangle<int> area, size_t steepest)
+{
+    auto brightness = [&image] (int x, int y)
+    {
+        auto c = image.getPixelAt (x, y);
+        return 0.299 * c.getRed() + 0.587 * c.getGreen() + 0.114 * c.getBlue();
+    };
+
+    std::vector<double> steps;
+
+    for (int y = area.getY(); y < area.getBottom() - 1; ++y)
+        for (int x = area.getX(); x < area.getRight() - 1; ++x)
+        {
+            steps.push_back (std::abs (brightness (x + 1, y) - brightness (x, y)));
+            steps.push_back (std::abs (brightness (x, y + 1) - brightness (x, y)));
+        }
+
+    steepest = std::min (steepest, steps.size());
+    std::partial_sort (steps.begin(), steps.begin() + (long) steepest, steps.end(), std::greater<>());
+    return std::accumulate (steps.begin(), steps.begin() + (long) steepest, 0.0) / (double) steepest;
+}
+} // namespace
+
+// Everything lands where 1x puts it, times the scale: the size, the background, the separator, the logo's extent.
+TEST_F (PanelPaintingTest, PanelIsPaintedAtEachScaleWhere1xPutsIt)
+{
+    openPanel();
+    auto drawn1x = drawnBounds (snapshot(), logoArea);
+
+    for (auto scale : scales)
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        auto image = snapshot (scale);
+        ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 600, 400) * scale);
+
+        for (auto p : { juce::Point<int> (0, 0), { 599, 399 }, { 30, 70 }, { 580, 70 }, { 100, 210 }, { 400, 268 }, { 10, 350 } })
+        {
+            auto at = (p.toFloat() * scale).toInt();
+            EXPECT_EQ (hex (image.getPixelAt (at.x, at.y)), hex (background)) << "(" << p.x << ", " << p.y << ")";
+        }
+
+        // Black rows from 300, light grey from 302, to 304, and from x 20 to 552, all times the scale.
+        auto separator = compare (image, scaled ({ 18, 296, 538, 12 }, scale), [scale] (int x, int y)
+                                  {
+                                      if (x < 20 * scale || x >= 552 * scale || y < 300 * scale || y >= 304 * scale)
+                                          return background;
+
+                                      return y < 302 * scale ? juce::Colour (0xff000000) : juce::Colour (0xffa7a7a7); });
+        EXPECT_EQ (separator.count, 0) << separator.first;
+
+        // The logo covers the same part of the panel, give or take its faint edge.
+        auto drawn = drawnBounds (image, scaled (logoArea, scale));
+        auto expected = scaled (drawn1x, scale);
+        auto tolerance = (int) std::ceil (scale) + 1;
+
+        EXPECT_TRUE (scaled (logoArea, scale).contains (drawn)) << "drawn " << corners (drawn);
+        EXPECT_LE (std::abs (drawn.getX() - expected.getX()), tolerance) << corners (drawn) << " against " << corners (expected);
+        EXPECT_LE (std::abs (drawn.getY() - expected.getY()), tolerance) << corners (drawn) << " against " << corners (expected);
+        EXPECT_LE (std::abs (drawn.getRight() - expected.getRight()), tolerance) << corners (drawn) << " against " << corners (expected);
+        EXPECT_LE (std::abs (drawn.getBottom() - expected.getBottom()), tolerance) << corners (drawn) << " against " << corners (expected);
+    }
+}
+
+namespace
+{
+struct LogoScaleCase
+{
+    float scale;
+    const char* picture;
+    int picturePixels, drawnPixels; // picture pixels to each drawn pixel
+    juce::Point<int> origin;
+};
+} // namespace
+
+// Up to 1.5x the 1x picture is drawn, at 1.5x pixel for pixel; at 2x the 2x picture at two thirds, as 1x draws the 1x one.
+TEST_F (PanelPaintingTest, LogoIsDrawnFromThePictureWithTheDetailForTheScale)
+{
+    // clang-format off
+    const std::vector<LogoScaleCase> cases {
+        { 1.5f, "vantrelLogo.png",    1, 1, { 102, 18 } },
+        { 2.0f, "vantrelLogo@2x.png", 3, 2, { 136, 24 } },
+    };
+    // clang-format on
+
+    openPanel();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ("scale " + std::to_string (c.scale));
+        UniformPoints picture { juce::ImageFileFormat::loadFrom (resourceLogo (c.picture)), c.picturePixels, c.drawnPixels };
+        ASSERT_TRUE (picture.picture.isValid()) << c.picture;
+        ASSERT_EQ (picture.picture.getWidth() * c.drawnPixels / c.picturePixels, (int) (476 * c.scale));
+
+        auto check = checkUniformPoints (snapshot (c.scale), picture, c.origin);
+
+        EXPECT_EQ (check.mismatches.count, 0) << check.mismatches.first << "of " << check.opaque << " opaque and " << check.clear << " clear points";
+        EXPECT_GT (check.opaque, 1000 * c.scale * c.scale) << "too few opaque points to tell the picture";
+        EXPECT_GT (check.clear, 5000 * c.scale * c.scale) << "too few clear points to tell the picture";
+    }
+}
+
+// At 2x the logo's edges are as steep as at 1x, and steeper than the 1x picture blown up to 2x.
+TEST_F (PanelPaintingTest, LogoEdgesAt2xAreAsSharpAsAt1x)
+{
+    openPanel();
+    auto at1x = edgeSharpness (snapshot (1.0f), logoArea, 1000);
+    auto at2x = edgeSharpness (snapshot (2.0f), logoArea * 2, 2000);
+
+    // The 1x picture drawn into the same box at 2x, as the panel drew it before it had the 2x one.
+    auto picture = juce::ImageFileFormat::loadFrom (resourceLogo());
+    juce::Image blownUp (juce::Image::ARGB, 1200, 800, true);
+    {
+        juce::Graphics g (blownUp);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        g.fillAll (background);
+        g.drawImageWithin (picture, 44, 12, 524, 132, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
+    }
+    auto blownUp2x = edgeSharpness (blownUp, logoArea * 2, 2000);
+
+    std::cout << "logo edge sharpness (mean of the steepest steps, 0..255): 1x " << at1x << ", 2x " << at2x
+              << ", the 1x picture blown up to 2x " << blownUp2x << std::endl;
+
+    EXPECT_GE (at2x, 0.9 * at1x);
+    EXPECT_GE (at2x, 1.25 * blownUp2x);
 }

@@ -12,12 +12,15 @@ using Events = std::vector<std::string>;
 /** Listens to the panel's widgets beside the panel itself, so that every
     listener call the framework makes is written down as it happens:
     "buttonClicked btnSplit", "sliderValueChanged Slider1 4", "comboBoxChanged 2"
-    (the selected id that the call sees), "labelTextChanged Sensitivity Ch1 (dB)".
+    (the selected id that the call sees), "labelTextChanged Sensitivity Ch1 (dB)",
+    and the amplifier's link taking a connection into effect:
+    "amplifierConnectionChanged 2" (the chosen item's id).
 */
 class ListenerSpy final : public juce::Button::Listener
     , public juce::Slider::Listener
     , public juce::ComboBox::Listener
     , public juce::Label::Listener
+    , public AmplifierLink::Listener
 {
 public:
     ListenerSpy() = default;
@@ -33,6 +36,13 @@ public:
     void watch (juce::ComboBox& c) { attach (c); }
     void watch (juce::Label& l) { attach (l); }
 
+    // The fixture deletes the link in its TearDown, before the spy goes.
+    void watch (AmplifierLink& l)
+    {
+        l.addListener (this);
+        link = &l;
+    }
+
     /** The calls heard since the last take. */
     std::vector<std::string> take() { return std::exchange (calls, {}); }
 
@@ -47,10 +57,13 @@ public:
 
     void labelTextChanged (juce::Label* l) override { calls.push_back ("labelTextChanged " + l->getName().toStdString()); }
 
+    void amplifierConnectionChanged() override { calls.push_back ("amplifierConnectionChanged " + std::to_string (link->getSelectedPort() + 1)); }
+
     std::vector<std::string> calls;
 
 private:
     std::vector<std::function<void()>> detachers;
+    AmplifierLink* link = nullptr;
 
     // The widget may die first (the panel goes in TearDown), hence the safe pointer.
     template<typename WidgetType>
@@ -72,9 +85,12 @@ class WatchedPanelTest : public PanelTest
 protected:
     ListenerSpy heard;
 
-    /** The spy hears the device list, the mode buttons, the sliders and the first slider's caption. */
+    /** The spy hears the device list, the mode buttons, the sliders, the first
+        slider's caption and the amplifier's link.
+    */
     void watchWidgets()
     {
+        heard.watch (*link);
         heard.watch (cbDeviceSelect());
         heard.watch (btnStereo());
         heard.watch (btnSplit());
@@ -109,6 +125,24 @@ protected:
                 visible.push_back (c->getName().toStdString());
 
         return visible;
+    }
+
+    /** What the window shows of the routing: the mode button that is on, and
+        the sliders' values where they show ("Split 3 5", "Stereo Mix hidden").
+    */
+    std::string shown()
+    {
+        std::string text = btnStereo().getToggleState() ? "Stereo Mix" : "Split";
+
+        if (! slider1().isVisible())
+            return text + " hidden";
+
+        text += " " + std::to_string ((int) slider1().getValue());
+
+        if (slider2().isVisible())
+            text += " " + std::to_string ((int) slider2().getValue());
+
+        return text;
     }
 
     /** Only the port openings, in order. */

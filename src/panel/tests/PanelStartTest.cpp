@@ -1,4 +1,5 @@
 #include "PanelWidgetTable.h"
+#include "TamrinVersion.h"
 #include "testing/PanelHarness.h"
 
 namespace
@@ -54,9 +55,9 @@ TEST_F (PanelTest, ShowsOnlyTheDeviceRowAndInformationUntilAPortIsSelected)
     }
 }
 
-// The placeholder "V?.?" never reaches the screen: the constructor replaces it.
-TEST_F (PanelTest, VersionReadsV12AsSoonAsThePanelIsBuilt)
+// The project's version, from the moment the panel is built: no placeholder reaches the screen.
+TEST_F (PanelTest, VersionReadsTheProjectsVersionAsSoonAsThePanelIsBuilt)
 {
     buildPanel();
-    EXPECT_EQ (widget<juce::Label> (*panel, "Version").getText(), "V1.2");
+    EXPECT_EQ (widget<juce::Label> (*panel, "Version").getText(), juce::String ("V") + tamrinVersion);
 }

@@ -1,3 +1,4 @@
+#include "settings/StoreOptions.h"
 #include "testing/PanelHarness.h"
 
 #include <cstdlib>

@@ -94,13 +94,13 @@ TEST_P (DisplayStates, ShowTheirWidgetsAndSendTheirSetWithoutCallingAnyListener)
     watchWidgets();
     deliverPendingMessages();
 
-    auto expectedCalls = ports.names.contains ("TAMRIN") ? Heard { "comboBoxChanged 2" } : Heard {};
+    auto expectedCalls = ports.names.contains ("TAMRIN") ? Heard { "amplifierConnectionChanged 2" } : Heard {};
 
     if (row.amplifierLeavesAfterStart)
     {
         ports.names = { "Synth A" };
         click (btnRefresh());
-        expectedCalls.push_back ("comboBoxChanged 0");
+        expectedCalls.push_back ("amplifierConnectionChanged 0");
     }
 
     // The device list's own notifications and nothing else: the panel's own
@@ -163,7 +163,7 @@ TEST_P (StartUp, SwitchesOnTheStoredModeAndSendsItOnlyOnceThePortOpens)
 
     deliverPendingMessages();
 
-    EXPECT_EQ (heard.take(), Heard { "comboBoxChanged 2" });
+    EXPECT_EQ (heard.take(), Heard { "amplifierConnectionChanged 2" });
     EXPECT_EQ (ports.takeEvents(), concat ({ "open TAMRIN" }, row.firstBytes));
     EXPECT_EQ (btnStereo().getToggleState(), row.stereoOn);
     EXPECT_EQ (btnSplit().getToggleState(), row.splitOn);

@@ -1,6 +1,16 @@
+// The routing in the user's settings file: read as the window and the console
+// tool start, written back as they end, without any widget in between.
+
+#include "settings/StoreOptions.h"
+#include "settings/StoredRouting.h"
 #include "settings/tests/FirstRunSettings.h"
 #include "settings/tests/SettingsFiles.h"
-#include "testing/PanelHarness.h"
+#include "settings/tests/SettingsRun.h"
+#include "testing/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -8,38 +18,33 @@
 namespace
 {
 std::string toString (const juce::String& s) { return s.toStdString(); }
+
+std::string describe (const Routing& r)
+{
+    return juce::String::formatted ("%s %d %d %d", r.stereoMode ? "stereo" : "split", r.volumeMix, r.volumeChannel1, r.volumeChannel2).toStdString();
+}
 } // namespace
 
 //==============================================================================
-class PersistedSettingsTest : public PanelTest
+class PersistedSettingsTest : public SettingsRunTest
 {
 protected:
     juce::String savedText() const { return home.getSettingsFile().loadFileAsString(); }
 
-    void expectStereoMix (bool expected)
+    static void expectRouting (const Routing& read, const Routing& expected)
     {
-        EXPECT_EQ (probe().stereoMode(), expected);
-        EXPECT_EQ (btnStereo().getToggleState(), expected);
-        EXPECT_EQ (btnSplit().getToggleState(), ! expected);
-    }
-
-    void expectLevels (int mix, int channel1, int channel2)
-    {
-        EXPECT_EQ (probe().volumeMix(), mix);
-        EXPECT_EQ (probe().volumeChannel1(), channel1);
-        EXPECT_EQ (probe().volumeChannel2(), channel2);
+        EXPECT_EQ (describe (read), describe (expected));
     }
 };
 
 TEST_F (PersistedSettingsTest, FirstRunStartsWithTheDefaultsAndWritesTheFourEntriesAtQuit)
 {
-    openPanel();
+    auto routing = start();
 
-    expectStereoMix (true);
-    expectLevels (0, 0, 0);
-    EXPECT_FALSE (home.getSettingsFile().getParentDirectory().exists()) << "nothing is written while the program runs";
+    expectRouting (routing, { true, 0, 0, 0 });
+    EXPECT_FALSE (home.getSettingsFile().getParentDirectory().exists()) << "nothing is written on reading";
 
-    closePanel();
+    EXPECT_TRUE (end (routing).wasOk());
 
     ASSERT_TRUE (home.getSettingsFile().existsAsFile());
     EXPECT_EQ (toString (savedText()), firstRunFile);
@@ -63,10 +68,9 @@ TEST_F (PersistedSettingsTest, ARunThatChangesNothingLeavesTheFileUntouched)
     ageFile (home.getSettingsFile());
     auto before = FileState::of (home.getSettingsFile());
 
-    openPanel();
-    expectStereoMix (false);
-    expectLevels (7, 3, 10);
-    closePanel();
+    auto routing = start();
+    expectRouting (routing, { false, 7, 3, 10 });
+    EXPECT_TRUE (end (routing).wasOk());
 
     auto after = FileState::of (home.getSettingsFile());
     EXPECT_EQ (toString (after.text), text);
@@ -87,52 +91,28 @@ TEST_F (PersistedSettingsTest, KeysInAnotherCaseAreWrittenBackUnderTheFilesSpell
                         "  <VALUE name=\"volumech1\" val=\"2\"/>\n"
                         "</PROPERTIES>\n");
 
-    ports.names = { "TAMRIN MIDI 1" };
-    openPanel();
-    expectStereoMix (false);
-    expectLevels (6, 2, 0);
+    auto routing = start();
+    expectRouting (routing, { false, 6, 2, 0 });
 
-    slider1().setValue (5.0, juce::sendNotificationSync);
-    closePanel();
+    routing.volumeChannel1 = 5;
+    end (routing);
 
     // The store keeps only named VALUE elements, so a rewrite leaves the others out.
     EXPECT_EQ (toString (savedText()), toString (settingsXml ({ { "LastWindowX", "120" }, { "stereomode", "0" }, { "VOLUMEMIX", "6" }, { "Theme", "dark" }, { "volumech1", "5" }, { "VolumeCh2", "0" } })));
 }
 
-TEST_F (PersistedSettingsTest, LevelsOutsideTheSliderRangeAreKeptUnlessTheUserMovesThatSlider)
+TEST_F (PersistedSettingsTest, LevelsOutsideTheSliderRangeAreReadAndWrittenAsTheyAre)
 {
     home.writeSettings (settingsXml ({ { "VolumeMix", "15" }, { "VolumeCh1", "-3" }, { "VolumeCh2", "15" }, { "StereoMode", "0" } }));
 
-    ports.names = { "TAMRIN MIDI 1" };
-    openPanel();
-    expectLevels (15, -3, 15);
+    auto routing = start();
+    expectRouting (routing, { false, 15, -3, 15 });
 
-    slider2().setValue (4.0, juce::sendNotificationSync);
-    closePanel();
+    routing.volumeChannel2 = 4;
+    end (routing);
 
     EXPECT_EQ (toString (savedText()),
                toString (settingsXml ({ { "VolumeMix", "15" }, { "VolumeCh1", "-3" }, { "VolumeCh2", "4" }, { "StereoMode", "0" } })));
-}
-
-TEST_F (PersistedSettingsTest, TheRunsChangesReachTheFileOnlyWhenTheStoreCloses)
-{
-    home.writeSettings (settingsXml ({ { "VolumeMix", "2" }, { "VolumeCh1", "3" }, { "VolumeCh2", "4" }, { "StereoMode", "1" } }));
-    auto before = home.getSettingsFile().loadFileAsString();
-
-    ports.names = { "Midi Through Port-0", "TAMRIN MIDI 1" };
-    openPanel();
-    slider1().setValue (8.0, juce::sendNotificationSync);
-    click (btnSplit());
-    slider1().setValue (9.0, juce::sendNotificationSync);
-    slider2().setValue (10.0, juce::sendNotificationSync);
-    EXPECT_EQ (savedText(), before) << "written while the program runs";
-
-    panel = nullptr;
-    EXPECT_EQ (savedText(), before) << "written before the store was closed";
-
-    store = nullptr;
-    EXPECT_EQ (toString (savedText()),
-               toString (settingsXml ({ { "VolumeMix", "8" }, { "VolumeCh1", "9" }, { "VolumeCh2", "10" }, { "StereoMode", "0" } })));
 }
 
 //==============================================================================
@@ -158,6 +138,17 @@ TEST_F (PersistedSettingsTest, StoredTextsReadAsTheirLeadingNumber)
         { "12abc", 12, true },
         { "3.9", 3, true },
         { "0x10", 0, false },
+        { " 5", 5, true },
+        { "+5", 0, false },
+        { "007", 7, true },
+        // Beyond int's range: its largest or smallest, never wrapped round.
+        { "2147483647", std::numeric_limits<int>::max(), true },
+        { "2147483648", std::numeric_limits<int>::max(), true },
+        { "99999999999", std::numeric_limits<int>::max(), true },
+        { "4294967296", std::numeric_limits<int>::max(), true },
+        { "99999999999999999999999", std::numeric_limits<int>::max(), true },
+        { "-2147483648", std::numeric_limits<int>::min(), true },
+        { "-99999999999", std::numeric_limits<int>::min(), true },
     };
 
     for (auto& c : cases)
@@ -167,10 +158,9 @@ TEST_F (PersistedSettingsTest, StoredTextsReadAsTheirLeadingNumber)
         TemporaryHome caseHome;
         caseHome.writeSettings (settingsXml ({ { "VolumeMix", c.stored }, { "VolumeCh1", c.stored }, { "VolumeCh2", c.stored }, { "StereoMode", c.stored } }));
 
-        openPanel();
-        expectStereoMix (c.stereoMix);
-        expectLevels (c.level, c.level, c.level);
-        closePanel();
+        auto routing = start();
+        expectRouting (routing, { c.stereoMix, c.level, c.level, c.level });
+        end (routing);
     }
 }
 
@@ -178,9 +168,7 @@ TEST_F (PersistedSettingsTest, AModeMissingFromBothFilesIsStereoMix)
 {
     home.writeSettings (settingsXml ({ { "VolumeMix", "4" } }));
 
-    openPanel();
-    expectStereoMix (true);
-    expectLevels (4, 0, 0);
+    expectRouting (start(), { true, 4, 0, 0 });
 }
 
 TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWellFormedOneWithACopyKept)
@@ -208,10 +196,9 @@ TEST_F (PersistedSettingsTest, UnreadableFilesGiveTheDefaultsAndAreReplacedByAWe
         TemporaryHome caseHome;
         caseHome.writeSettings (c.text);
 
-        openPanel();
-        expectStereoMix (true);
-        expectLevels (0, 0, 0);
-        closePanel();
+        auto routing = start();
+        expectRouting (routing, { true, 0, 0, 0 });
+        EXPECT_TRUE (end (routing).wasOk());
 
         EXPECT_EQ (toString (caseHome.getSettingsFile().loadFileAsString()), firstRunFile);
 
@@ -256,7 +243,7 @@ protected:
 
     void TearDown() override
     {
-        PersistedSettingsTest::TearDown();
+        SettingsRunTest::TearDown();
 
         // The test macro is an if-else of its own.
         if (varMounted)
@@ -275,10 +262,9 @@ TEST_F (AllUsersSettingsTest, AKeyOnlyInTheAllUsersFileSuppliesTheValueAndJoinsT
     auto commonBefore = FileState::of (commonFile);
     home.writeSettings (settingsXml ({ { "VolumeMix", "2" }, { "VolumeCh1", "3" } }));
 
-    openPanel();
-    expectStereoMix (false);
-    expectLevels (2, 3, 8);
-    closePanel();
+    auto routing = start();
+    expectRouting (routing, { false, 2, 3, 8 });
+    end (routing);
 
     EXPECT_EQ (toString (savedText()),
                toString (settingsXml ({ { "VolumeMix", "2" }, { "VolumeCh1", "3" }, { "VolumeCh2", "8" }, { "StereoMode", "0" } })));

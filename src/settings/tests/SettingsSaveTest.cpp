@@ -1,5 +1,5 @@
 #include "settings/tests/FirstRunSettings.h"
-#include "testing/PanelHarness.h"
+#include "settings/tests/SettingsRun.h"
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -26,7 +26,7 @@ juce::MemoryBlock utf16Of (const juce::String& text)
 }
 } // namespace
 
-class SettingsSaveTest : public PanelTest
+class SettingsSaveTest : public SettingsRunTest
 {
 protected:
     juce::File folder() const { return home.getSettingsFile().getParentDirectory(); }
@@ -56,11 +56,7 @@ protected:
     }
 
     /** One run that changes nothing and then quits. */
-    juce::Result runAndQuit()
-    {
-        openPanel();
-        return closePanel();
-    }
+    juce::Result runAndQuit() { return end (start()); }
 };
 
 TEST_F (SettingsSaveTest, AFileTheStoreReadsIsReplacedWithoutACopy)
@@ -198,8 +194,7 @@ TEST_F (SettingsOnOwnFileSystemTest, AFullDiskIsNamedAndTheFileKeptAsItWasWithou
     leaveRoomForOneSmallFile();
 
     // The copy takes the last room, so the new file meets a full disk.
-    openPanel();
-    auto saved = closePanel();
+    auto saved = runAndQuit();
 
     EXPECT_EQ (saved.getErrorMessage(), "cannot write in the folder " + folder().getFullPathName() + ": No space left on device");
     EXPECT_TRUE (bytesIn ("VantrelTamrin.settings") == bytesOf (notXml));
@@ -212,9 +207,8 @@ TEST_F (SettingsOnOwnFileSystemTest, AFailedSaveIsNotTriedAgainWhenTheStoreIsDel
     writeSettingsBytes (bytesOf (readableNeedingSave));
     ASSERT_EQ (mount (nullptr, folder().getFullPathName().toRawUTF8(), nullptr, MS_REMOUNT | MS_RDONLY, "size=64k"), 0) << strerror (errno);
 
-    openPanel();
-    panel = nullptr;
-    auto saved = saveUserSettings (*store);
+    auto routing = start();
+    auto saved = store->write (routing);
 
     EXPECT_EQ (saved.getErrorMessage(), "cannot write in the folder " + folder().getFullPathName() + ": Read-only file system");
 

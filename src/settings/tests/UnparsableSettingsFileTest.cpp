@@ -1,5 +1,5 @@
 #include "settings/tests/FirstRunSettings.h"
-#include "testing/PanelHarness.h"
+#include "settings/tests/SettingsRun.h"
 
 // A settings file on which the framework's XML parser goes wrong counts as
 // unreadable: bytes that are not whole UTF-8 (a hand edit in another encoding, a
@@ -59,7 +59,7 @@ struct SettingsBytes
 
 } // namespace
 
-class UnparsableSettingsFileTest : public PanelTest
+class UnparsableSettingsFileTest : public SettingsRunTest
 {
 protected:
     void writeSettingsBytes (const juce::MemoryBlock& bytes)
@@ -115,19 +115,18 @@ TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndI
         SCOPED_TRACE (c.what);
         writeSettingsBytes (c.bytes);
 
-        openPanel();
-        auto p = probe();
-        EXPECT_EQ (p.volumeMix(), 0);
-        EXPECT_EQ (p.volumeChannel1(), 0);
-        EXPECT_EQ (p.volumeChannel2(), 0);
-        EXPECT_TRUE (p.stereoMode());
+        auto read = start();
+        EXPECT_EQ (read.volumeMix, 0);
+        EXPECT_EQ (read.volumeChannel1, 0);
+        EXPECT_EQ (read.volumeChannel2, 0);
+        EXPECT_TRUE (read.stereoMode);
 
         juce::MemoryBlock whileRunning;
         home.getSettingsFile().loadFileAsData (whileRunning);
         EXPECT_TRUE (whileRunning == c.bytes) << "the file changed while the program runs";
         EXPECT_EQ (filesInSettingsFolder(), juce::StringArray ("VantrelTamrin.settings"));
 
-        EXPECT_TRUE (closePanel().wasOk());
+        EXPECT_TRUE (end (read).wasOk());
         EXPECT_EQ (home.getSettingsFile().loadFileAsString(), firstRunFile);
 
         juce::MemoryBlock kept;
@@ -154,13 +153,12 @@ TEST_F (UnparsableSettingsFileTest, WholeTextInAnyEncodingTheStoreReadsIsReadAsB
         SCOPED_TRACE (c.what);
         writeSettingsBytes (c.bytes);
 
-        openPanel();
-        auto p = probe();
-        EXPECT_EQ (p.volumeMix(), 7);
-        EXPECT_EQ (p.volumeChannel1(), 3);
-        EXPECT_EQ (p.volumeChannel2(), 5);
-        EXPECT_FALSE (p.stereoMode());
+        auto read = start();
+        EXPECT_EQ (read.volumeMix, 7);
+        EXPECT_EQ (read.volumeChannel1, 3);
+        EXPECT_EQ (read.volumeChannel2, 5);
+        EXPECT_FALSE (read.stereoMode);
 
-        closePanel();
+        end (read);
     }
 }

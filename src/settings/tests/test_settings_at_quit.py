@@ -135,6 +135,10 @@ def folder_read_only(home):
     os.chmod(os.path.dirname(home.settings_file), 0o555)
 
 
+def file_read_only(home):
+    os.chmod(home.settings_file, 0o444)
+
+
 LOST = "Tamrin Mirovel: lost the connection to the display"
 NOT_SAVED = "Tamrin Mirovel: could not save the settings to {file}: "
 
@@ -150,6 +154,9 @@ ENDINGS = [
            [NOT_SAVED + "cannot write in the folder {folder}: Permission denied"], prepare=folder_read_only, as_other_user=True),
     Ending("a file where the folder should be", None, lambda app: app.signal(signal.SIGTERM), 1, None,
            [NOT_SAVED + "{folder} is a file, not a folder"], prepare=folder_is_a_file),
+    # Pinned by its user: left alone even by root, who may write anything.
+    Ending("a file no one may write", NEEDS_SAVING, lambda app: app.signal(signal.SIGTERM), 1, NEEDS_SAVING,
+           [NOT_SAVED + "the file is read-only (no one has write permission), so it was left as it is"], prepare=file_read_only),
     Ending("unreadable file", UNREADABLE, lambda app: app.signal(signal.SIGTERM), 0, DEFAULTS, copy=UNREADABLE),
     Ending("unreadable file, folder that cannot be written", UNREADABLE, lambda app: app.signal(signal.SIGTERM), 1, UNREADABLE,
            [NOT_SAVED + "cannot write in the folder {folder}: Permission denied"], prepare=folder_read_only, as_other_user=True),

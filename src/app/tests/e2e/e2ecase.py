@@ -38,12 +38,12 @@ class EndToEndTest(unittest.TestCase):
         self.addCleanup(self.peer.stop)
         return self.peer
 
-    def start_app(self, home=None):
+    def start_app(self, home=None, env=None):
         """Starts the application in a temporary HOME (or the given one) and waits for its window."""
         if home is None:
             home = TemporaryHome()
             self.addCleanup(home.remove)
-        app = App(self.xvfb, home.path)
+        app = App(self.xvfb, home.path, env=env)
         self.addCleanup(self.dispose, app)
         app.wait_for_window()
         return app

@@ -1,6 +1,7 @@
 """tamrinctl on a real ALSA sequencer, the peer standing in for the amplifier:
 the bytes it sends beside the panel's, watch following the amplifier's port
-as it goes and comes back, and the refusal while the window is open."""
+as it goes and comes back, the refusal while the window is open, a port
+named beyond ASCII, and a port list that cannot be written."""
 
 import os
 import signal
@@ -29,6 +30,19 @@ def environment(home):
     return env
 
 
+def wait_until_it_catches(process, signal_number):
+    """Until the process has put its own handler in place of the signal's default (a
+    slow, sanitized build in an emulated guest can take seconds to get there)."""
+    deadline = time.monotonic() + ACTION_TIMEOUT
+    while time.monotonic() < deadline:
+        with open(f"/proc/{process.pid}/status") as status:
+            caught = next(int(line.split()[1], 16) for line in status if line.startswith("SigCgt:"))
+        if caught & (1 << (signal_number - 1)):
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"the process never caught signal {signal_number}")
+
+
 class TamrinctlTest(EndToEndTest):
     def new_home(self, settings=None):
         home = TemporaryHome()
@@ -39,7 +53,7 @@ class TamrinctlTest(EndToEndTest):
 
     def tamrinctl(self, home, *arguments):
         return subprocess.run([tamrinctl_binary(), *arguments], env=environment(home),
-                              capture_output=True, text=True, timeout=60)
+                              capture_output=True, encoding="utf-8", timeout=60)
 
     def start_watch(self, home):
         watch = subprocess.Popen([tamrinctl_binary(), "watch"], env=environment(home),
@@ -83,6 +97,34 @@ class TamrinctlTest(EndToEndTest):
         self.quit_app(app)
         self.assert_nothing_more()
 
+    def test_a_port_name_beyond_ascii_is_matched_and_shown_as_utf8(self):
+        self.start_peer("T\u00e4mrin Sim")
+        home = self.new_home()
+
+        result = self.tamrinctl(home, "--port", "T\u00e4mrin", "ports")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("* T\u00e4mrin Sim\n", result.stdout)
+
+        with self.expect_sent(["B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00"]):
+            result = self.tamrinctl(home, "--port", "T\u00e4mrin", "apply")
+        self.assertEqual((result.returncode, result.stdout), (0, "T\u00e4mrin Sim: Stereo Mix, level 0 dB\n"), result.stderr)
+        self.assert_nothing_more()
+
+    def test_a_port_list_that_cannot_be_written_is_a_failure(self):
+        self.start_peer()
+        home = self.new_home()
+        with open("/dev/full", "w") as full:
+            stdouts = [  # how stdout fails, what the system says
+                ("full", dict(stdout=full), "No space left on device"),
+                ("closed", dict(stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1)), "Bad file descriptor"),
+            ]
+            for how, stdout, reason in stdouts:
+                with self.subTest(stdout=how):
+                    result = subprocess.run([tamrinctl_binary(), "ports"], env=environment(home), stderr=subprocess.PIPE,
+                                            text=True, timeout=60, **stdout)
+                    self.assertEqual(result.returncode, 1, result.stderr)
+                    self.assertIn(f"tamrinctl: cannot write to standard output: {reason}\n", result.stderr)
+
     def test_watch_restores_the_mode_and_levels_when_the_amplifier_comes_back(self):
         home = self.new_home(settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=0))
         self.start_peer()
@@ -114,7 +156,7 @@ class TamrinctlTest(EndToEndTest):
 
     def test_watch_ends_in_order_on_an_interrupt(self):
         watch = self.start_watch(self.new_home())
-        time.sleep(1)  # its signal route in place
+        wait_until_it_catches(watch, signal.SIGINT)
         watch.send_signal(signal.SIGINT)
         self.assertEqual(watch.wait(ACTION_TIMEOUT), 0)
 

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the user settings file: the store opens it as the
-// application does, the panel is built from it and destroyed, and the store is
-// saved as at the end of a run (so the values go back into the file, a copy of
+// application does, the amplifier's link and the panel are built from it and
+// destroyed, and the values are saved as at the end of a run (so the values go back into the file, a copy of
 // an unreadable one kept beside it). The save must succeed, a copy must hold the
 // input, and the written file must give the panel the same four values again,
 // without being taken for unreadable itself. Any other outcome aborts, and
@@ -9,10 +9,9 @@
 #include "midi/tests/RecordingMidiPorts.h"
 #include "panel/ConfigPanel.h"
 #include "settings/SettingsFileGuard.h"
-#include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
+#include "settings/StoredRouting.h"
 #include "settings/tests/fuzz/FuzzingHome.h"
-#include "testing/PanelHarness.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +30,8 @@ struct HeldValues
 };
 
 /** One run of the application as far as the settings go: open the store,
-    build the panel, then delete the panel, save and delete the store in the
-    application's order.
+    build the amplifier's link and the panel, then delete them, and write and
+    save the values in the application's order.
 */
 HeldValues runApplicationOnce()
 {
@@ -40,16 +39,21 @@ HeldValues runApplicationOnce()
     HeldValues held;
 
     {
-        juce::ApplicationProperties store;
-        store.setStorageParameters (makeStoreOptions());
+        StoredRouting store;
+        store.open();
+
+        auto amplifier = std::make_unique<AmplifierLink> (noPorts, store.read());
 
         {
-            ConfigPanel panel (store, noPorts);
-            ConfigPanelProbe probe (panel);
-            held = { probe.volumeMix(), probe.volumeChannel1(), probe.volumeChannel2(), probe.stereoMode() };
+            ConfigPanel panel (*amplifier);
+            amplifier->followPorts();
         }
 
-        if (auto saved = saveUserSettings (store); saved.failed())
+        auto routing = amplifier->getRouting();
+        held = { routing.volumeMix, routing.volumeChannel1, routing.volumeChannel2, routing.stereoMode };
+        amplifier = nullptr;
+
+        if (auto saved = store.write (routing); saved.failed())
         {
             std::fprintf (stderr, "The save at quit failed: %s\n", saved.getErrorMessage().toRawUTF8());
             std::abort();

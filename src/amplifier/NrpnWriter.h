@@ -1,7 +1,7 @@
 #pragma once
 
+#include "amplifier/AmplifierParameters.h"
 #include "midi/MidiPorts.h"
-#include "protocol/AmplifierParameters.h"
 
 /** Writes NRPN parameters to a port as Control Change 99 and 98 (the number)
     and 6 (the value), leaving out the two number messages when the number is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 /** The amplifier's recording set-up: the routing mode and the three sensitivity levels. */
@@ -9,6 +10,13 @@ struct Routing
     int volumeMix = 0;      // dB, Stereo Mix
     int volumeChannel1 = 0; // dB, Split, channel 1 (left)
     int volumeChannel2 = 0; // dB, Split, channel 2 (right)
+
+    bool operator== (const Routing& other) const
+    {
+        return stereoMode == other.stereoMode && volumeMix == other.volumeMix && volumeChannel1 == other.volumeChannel1 && volumeChannel2 == other.volumeChannel2;
+    }
+
+    bool operator!= (const Routing& other) const { return ! operator== (other); }
 };
 
 /** One NRPN parameter write: the number's MSB and LSB, and the value. */
@@ -41,4 +49,13 @@ unsigned char levelAsDataByte (int level);
 
 /** What sets a mode and its levels, in the order it is sent: the mode first. */
 std::vector<ParameterWrite> fullSetOf (const Routing&);
+
+/** The routing with this mode chosen and its levels given in order: Stereo
+    Mix's one, or channel 1's then channel 2's. A level not given stays; more
+    than the mode has are left out.
+*/
+Routing withMode (Routing, bool stereoMode, const std::vector<int>& levels);
+
+/** How many levels a mode has: one for Stereo Mix, two for Split. */
+constexpr size_t levelsOf (bool stereoMode) { return stereoMode ? 1 : 2; }
 } // namespace AmplifierParameters

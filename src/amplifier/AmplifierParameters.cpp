@@ -21,4 +21,15 @@ std::vector<ParameterWrite> fullSetOf (const Routing& routing)
              { msb, channel1Level, levelAsDataByte (routing.volumeChannel1) },
              { msb, channel2Level, levelAsDataByte (routing.volumeChannel2) } };
 }
+Routing withMode (Routing routing, bool stereoMode, const std::vector<int>& levels)
+{
+    routing.stereoMode = stereoMode;
+    int* held[] = { &routing.volumeMix, &routing.volumeChannel1, &routing.volumeChannel2 };
+    auto first = stereoMode ? 0u : 1u;
+
+    for (size_t i = 0; i < levels.size() && i < levelsOf (stereoMode); ++i)
+        *held[first + i] = levels[i];
+
+    return routing;
+}
 } // namespace AmplifierParameters

@@ -1,0 +1,265 @@
+#include "AmplifierLink.h"
+
+namespace
+{
+unsigned char parameterOf (AmplifierLink::Level level)
+{
+    switch (level)
+    {
+        case AmplifierLink::Level::mix:
+            return AmplifierParameters::mixLevel;
+        case AmplifierLink::Level::channel1:
+            return AmplifierParameters::channel1Level;
+        case AmplifierLink::Level::channel2:
+            return AmplifierParameters::channel2Level;
+    }
+
+    return AmplifierParameters::mixLevel;
+}
+
+int& levelIn (Routing& routing, AmplifierLink::Level level)
+{
+    switch (level)
+    {
+        case AmplifierLink::Level::mix:
+            return routing.volumeMix;
+        case AmplifierLink::Level::channel1:
+            return routing.volumeChannel1;
+        case AmplifierLink::Level::channel2:
+            return routing.volumeChannel2;
+    }
+
+    return routing.volumeMix;
+}
+} // namespace
+
+AmplifierLink::AmplifierLink (MidiPorts& ports, const Routing& stored, const juce::String& fragment)
+    : midiPorts (ports)
+    , portFragment (fragment)
+    , routing (stored)
+{
+}
+
+AmplifierLink::~AmplifierLink()
+{
+    cancelPendingUpdate();
+
+    if (following)
+        midiPorts.removeListener (this);
+}
+
+void AmplifierLink::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void AmplifierLink::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+template<typename Callback>
+void AmplifierLink::tellListeners (Callback&& callback)
+{
+    // gcc 12 takes the list's bookkeeping of its running iteration for a dangling pointer.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
+    listeners.call (callback);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
+//==============================================================================
+int AmplifierLink::levelOf (const Routing& routing, Level level) noexcept
+{
+    auto copy = routing;
+    return levelIn (copy, level);
+}
+
+juce::String AmplifierLink::getOpenPortName() const
+{
+    return port != nullptr ? listedPorts[selectedPort].name : juce::String();
+}
+
+//==============================================================================
+void AmplifierLink::setMode (bool stereoMode)
+{
+    auto changed = routing.stereoMode != stereoMode;
+    routing.stereoMode = stereoMode;
+
+    sendFullSet();
+
+    if (changed)
+        tellListeners ([] (Listener& l)
+                       { l.amplifierRoutingChanged(); });
+}
+
+void AmplifierLink::setLevel (Level level, int decibels)
+{
+    auto& held = levelIn (routing, level);
+    auto changed = held != decibels;
+    held = decibels;
+
+    // A level of the other mode waits until that mode is chosen.
+    if ((level == Level::mix) == routing.stereoMode)
+        send ({ AmplifierParameters::msb, parameterOf (level), AmplifierParameters::levelAsDataByte (decibels) });
+
+    if (changed)
+        tellListeners ([] (Listener& l)
+                       { l.amplifierRoutingChanged(); });
+}
+
+void AmplifierLink::setRouting (const Routing& newRouting)
+{
+    auto changed = newRouting != routing;
+    routing = newRouting;
+
+    sendFullSet();
+
+    if (changed)
+        tellListeners ([] (Listener& l)
+                       { l.amplifierRoutingChanged(); });
+}
+
+//==============================================================================
+void AmplifierLink::followPorts()
+{
+    if (! following)
+        midiPorts.addListener (this);
+
+    following = true;
+    refresh();
+}
+
+void AmplifierLink::refresh()
+{
+    port = nullptr;
+
+    listedPorts = midiPorts.getOutputs();
+    selectedPort = findAmplifierPort (listedPorts, portFragment);
+
+    tellListeners ([] (Listener& l)
+                   { l.amplifierPortsListed(); });
+
+    // Connected once the message loop runs, so that a window is shown before
+    // the amplifier is, and a burst of refreshes connects once.
+    triggerAsyncUpdate();
+}
+
+void AmplifierLink::choosePort (int index)
+{
+    // The user's choice wins over a connection still waiting for the message loop.
+    cancelPendingUpdate();
+
+    selectedPort = juce::isPositiveAndBelow (index, listedPorts.size()) ? index : -1;
+    connectSelected();
+}
+
+AmplifierLink::Connection AmplifierLink::connectToAmplifier()
+{
+    cancelPendingUpdate();
+    port = nullptr;
+
+    listedPorts = midiPorts.getOutputs();
+    selectedPort = findAmplifierPort (listedPorts, portFragment);
+
+    tellListeners ([] (Listener& l)
+                   { l.amplifierPortsListed(); });
+
+    if (selectedPort < 0)
+        return Connection::noAmplifier;
+
+    connectSelected();
+    return port != nullptr ? Connection::sent : Connection::refused;
+}
+
+void AmplifierLink::sendFullSetThrough (MidiOutputPort& monitor)
+{
+    for (auto& parameter : AmplifierParameters::fullSetOf (routing))
+        NrpnWriter (AmplifierParameters::midiChannel, lastNumberMsb, lastNumberLsb).write (monitor, parameter);
+}
+
+void AmplifierLink::disconnect()
+{
+    if (port == nullptr)
+        return;
+
+    port = nullptr;
+    tellListeners ([] (Listener& l)
+                   { l.amplifierConnectionChanged(); });
+}
+
+//==============================================================================
+void AmplifierLink::midiPortsChanged()
+{
+    auto ports = midiPorts.getOutputs();
+    auto selected = listedPorts[selectedPort].identifier;
+    auto selectedNow = -1;
+
+    for (int i = 0; i < ports.size() && selected.isNotEmpty(); ++i)
+        if (ports.getReference (i).identifier == selected)
+            selectedNow = i;
+
+    // A port that has gone sends into nothing: close it at once.
+    if (selectedNow < 0)
+        port = nullptr;
+
+    listedPorts = ports;
+
+    auto amplifier = findAmplifierPort (listedPorts, portFragment);
+
+    // The open port stays, wherever it is listed now, and hears nothing new.
+    // With none open, an amplifier is taken as at the start. Otherwise a
+    // chosen port that is still there stays chosen.
+    if (port == nullptr && amplifier >= 0)
+        selectedPort = amplifier;
+    else
+        selectedPort = selectedNow;
+
+    tellListeners ([] (Listener& l)
+                   { l.amplifierPortsListed(); });
+
+    if (port == nullptr && amplifier >= 0)
+    {
+        triggerAsyncUpdate();
+    }
+    else if (selectedPort < 0 && (choiceInEffect || selected.isNotEmpty()))
+    {
+        choiceInEffect = false;
+        tellListeners ([] (Listener& l)
+                       { l.amplifierConnectionChanged(); });
+    }
+}
+
+void AmplifierLink::handleAsyncUpdate()
+{
+    connectSelected();
+}
+
+void AmplifierLink::connectSelected()
+{
+    auto changed = port != nullptr || choiceInEffect != (selectedPort >= 0);
+    port = nullptr;
+
+    // A port that has gone since the list was made opens as none.
+    if (juce::isPositiveAndBelow (selectedPort, listedPorts.size()))
+        port = midiPorts.openOutput (listedPorts.getReference (selectedPort).identifier);
+
+    choiceInEffect = selectedPort >= 0;
+
+    if (changed || port != nullptr)
+        tellListeners ([] (Listener& l)
+                       { l.amplifierConnectionChanged(); });
+
+    sendFullSet();
+}
+
+void AmplifierLink::sendFullSet()
+{
+    for (auto& parameter : AmplifierParameters::fullSetOf (routing))
+        send (parameter);
+}
+
+void AmplifierLink::send (const ParameterWrite& parameter)
+{
+    if (port != nullptr)
+        NrpnWriter (AmplifierParameters::midiChannel, lastNumberMsb, lastNumberLsb).write (*port, parameter);
+}
