@@ -10,8 +10,9 @@ the kernel's high-water mark of the process's own resident set (VmHWM), read
 a second after its first paint: the count wait4 gives takes in the children
 it waited for, and the framework runs gsettings, larger than either window.
 
-Usage: python3 startupbench.py [--launches N] [--settle S] NAME=PROGRAM [NAME=PROGRAM ...]
-Needs python3-xlib and Xvfb."""
+Usage: python3 -m bench.startup [--launches N] [--settle S] NAME=PROGRAM [NAME=PROGRAM ...]
+with src/testing on PYTHONPATH (scripts/bench-startup.sh runs it so). Needs
+python3-xlib and Xvfb."""
 
 import argparse
 import os
@@ -20,16 +21,13 @@ import shutil
 import signal
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
 from Xlib import X, display
 from Xlib.ext import damage
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from appprocess import Xvfb  # noqa: E402
+from appprocess import Xvfb
 
 
 class Launch:
