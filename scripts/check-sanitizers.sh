@@ -26,8 +26,9 @@ kept=$PWD/build-asan/sanitizer-reports
 rm -rf "$kept"
 
 # The in-process and process tests run beside the end-to-end suite, which
-# keeps one core busy in its guest; their lines are marked as theirs.
-ctest --preset asan > >(sed -u 's/^/[tests] /') 2>&1 &
+# keeps one core busy in its guest: they take what it leaves, and none of them
+# holds a limit a slow run would break. Their lines are marked as theirs.
+nice -n 10 ctest --preset asan > >(sed -u 's/^/[tests] /') 2>&1 &
 tests=$!
 trap 'kill ${tests:-} 2>/dev/null || true; rm -rf "$reports"' EXIT
 

@@ -30,14 +30,15 @@ stage() {
     return "$status"
 }
 
-# beside NAME COMMAND...: the same, as a stage beside what follows, in a
-# process group of its own (stopping it stops its compilers and its guest) but
-# in this session, where its priority counts; its lines carry its name. Sets
-# $beside to what finish takes.
+# beside LABEL COMMAND...: runs the command (a stage, or a function of stages)
+# beside what follows, in a process group of its own (stopping it stops its
+# compilers and its guest) but in this session, where its priority counts; its
+# lines carry the label. Sets $beside to what finish takes.
 beside() {
-    local name=$1
+    local label=$1
+    shift
     set -m
-    (stage "$@") > >(sed -u "s/^/[$name] /") 2>&1 &
+    ("$@") > >(sed -u "s/^/[$label] /") 2>&1 &
     beside=$!
     set +m
     background+=("$beside")
@@ -74,34 +75,31 @@ report() {
 trap report EXIT
 
 stage "install the packages" scripts/install-deps.sh --tests
-stage "configure both trees" bash -c 'cmake --preset default >/dev/null && cmake --preset asan >/dev/null'
+stage "configure plain" cmake --preset default
 
-# The clang tree builds at the lowest priority from the start: it takes what
-# the plain build and the checks after it leave.
-beside "build asan" nice -n 19 cmake --build --preset asan
-build_asan=$beside
+# The clang tree for the sanitizers and the fuzzers builds from the start at
+# the lowest priority, taking what the plain tree's build and checks leave;
+# the whole suite then runs under AddressSanitizer and UndefinedBehaviorSanitizer:
+# the in-process and process tests beside the end-to-end suite in its guest.
+sanitized() {
+    stage "build asan" nice -n 19 bash -c 'cmake --preset asan >/dev/null && cmake --build --preset asan' || return 1
+    stage "sanitizers" scripts/check-sanitizers.sh
+}
+beside asan sanitized
+asan=$beside
 
 stage "build plain" cmake --build --preset default
 
 # As a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none.
-beside "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
+beside "e2e plain" stage "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
 e2e_plain=$beside
 
 stage "tests plain" ctest --preset default || failed=1
 stage "package" scripts/check-package.sh build || failed=1   # the .deb of this build: lintian, validate, install with apt, start, purge
 stage "valgrind" scripts/check-valgrind.sh || failed=1        # the application under memcheck, its leak detector counting
 
-sanitizers=
-if finish "$build_asan"; then
-    # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer: the
-    # in-process and process tests beside the end-to-end suite in its guest.
-    beside "sanitizers" scripts/check-sanitizers.sh
-    sanitizers=$beside
-fi
-
 finish "$e2e_plain" || true
-if [ -n "$sanitizers" ]; then
-    finish "$sanitizers" || true
-    stage "fuzzers" scripts/check-fuzz.sh 60 || failed=1   # both settings-file fuzzers, a minute each
-fi
+finish "$asan" || true
+# Last, with the cores to themselves: both settings-file fuzzers at once, a minute each.
+stage "fuzzers" scripts/check-fuzz.sh 60 || failed=1
 [ "$failed" = 0 ]
