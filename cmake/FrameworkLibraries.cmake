@@ -5,6 +5,16 @@
 # GUI, which the console tool links, and the GUI modules on top of it, which
 # the application links.
 
+# The framework's recommended flags ask a debug build for full debug
+# information; what a build keeps of it is chosen here, after them. Line tables
+# are all that stack traces from the sanitizers and Valgrind need, and they
+# cost far less to compile and link.
+add_library (tamrin_debug_info INTERFACE)
+
+if (TAMRIN_DEBUG_INFO)
+    target_compile_options (tamrin_debug_info INTERFACE ${TAMRIN_DEBUG_INFO})
+endif()
+
 # A static library of framework modules: their own sources, and their usage
 # requirements (include folders, definitions, options, features and system
 # libraries) as the library's public ones. A module that one of them depends on
@@ -14,7 +24,7 @@ function (tamrin_add_framework_library name)
     cmake_parse_arguments (arg "" "" "MODULES;DEPENDS" ${ARGN})
 
     add_library (${name} STATIC)
-    target_link_libraries (${name} PUBLIC ${arg_DEPENDS} juce::juce_recommended_config_flags)
+    target_link_libraries (${name} PUBLIC ${arg_DEPENDS} juce::juce_recommended_config_flags tamrin_debug_info)
 
     set (provided ${arg_MODULES})
 

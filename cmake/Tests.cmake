@@ -46,9 +46,9 @@ foreach (script IN LISTS TAMRIN_PROCESS_TESTS)
 endforeach()
 
 # A bare window of the same framework, built the same way as the application,
-# for the start-up benchmark (scripts/bench-startup.sh).
+# for the start-up benchmark (scripts/bench-startup.sh), which builds it.
 juce_add_gui_app (BareWindow PRODUCT_NAME "Bare Window" VERSION "${PROJECT_VERSION}" COMPANY_NAME "Vantrel")
 target_sources (BareWindow PRIVATE src/testing/BareWindow.cpp)
 target_compile_definitions (BareWindow PRIVATE JUCE_STANDALONE_APPLICATION=1)
 target_link_libraries (BareWindow PRIVATE juce_gui juce::juce_recommended_warning_flags)
-set_target_properties (BareWindow PROPERTIES OUTPUT_NAME "bare-window")
+set_target_properties (BareWindow PROPERTIES OUTPUT_NAME "bare-window" EXCLUDE_FROM_ALL TRUE)

@@ -5,9 +5,16 @@
 # end-to-end suite with the sanitized application on a real ALSA sequencer (in
 # a QEMU guest where this machine has none). Any report fails the run, even one
 # from an application whose test did not look at its exit status.
-# Usage: scripts/check-sanitizers.sh
+# Usage: scripts/check-sanitizers.sh [tests|e2e]
+#   one of the two parts alone (the test command runs them at different times).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+part=${1:-both}
+case $part in
+    both | tests | e2e) ;;
+    *) echo "usage: scripts/check-sanitizers.sh [tests|e2e]" >&2; exit 2 ;;
+esac
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan
@@ -22,15 +29,17 @@ chmod 1777 "$reports"
 install -m 644 scripts/suppressions/lsan.supp "$reports/lsan.supp"
 export TAMRIN_SANITIZER_LOG=log_path=$reports/report
 export TAMRIN_LSAN_SUPPRESSIONS=$reports/lsan.supp
-kept=$PWD/build-asan/sanitizer-reports
+kept=$PWD/build-asan/sanitizer-reports/$part
 rm -rf "$kept"
 
 # The in-process and process tests run beside the end-to-end suite, which
 # keeps one core busy in its guest: they take what it leaves, and none of them
 # holds a limit a slow run would break. Their lines are marked as theirs.
-nice -n 10 ctest --preset asan > >(sed -u 's/^/[tests] /') 2>&1 &
-tests=$!
-trap 'kill ${tests:-} 2>/dev/null || true; rm -rf "$reports"' EXIT
+if [ "$part" != e2e ]; then
+    nice -n 10 ctest --preset asan > >(sed -u 's/^/[tests] /') 2>&1 &
+    tests=$!
+    trap 'kill ${tests:-} 2>/dev/null || true; rm -rf "$reports"' EXIT
+fi
 
 # The end-to-end suite starts the application itself: the options of the test
 # preset, here and in the guest, whose reports folder is this one.
@@ -42,11 +51,15 @@ export GUEST_RW_DIR=$reports GUEST_ENV_ASAN_OPTIONS=$ASAN_OPTIONS GUEST_ENV_UBSA
 e2e=0
 # Everything but the click latency test, whose limit a sanitized build in an
 # emulated guest does not speak to; the release build meets it in the test command.
-TAMRIN_E2E_UNTIMED=1 scripts/check-e2e.sh build-asan/TamrinMirovel_artefacts/Debug/tamrin-mirovel || e2e=$?
+if [ "$part" != tests ]; then
+    TAMRIN_E2E_UNTIMED=1 scripts/check-e2e.sh build-asan/TamrinMirovel_artefacts/Debug/tamrin-mirovel || e2e=$?
+fi
 
 status=0
-wait "$tests" || status=$?
-tests=
+if [ -n "${tests:-}" ]; then
+    wait "$tests" || status=$?
+    tests=
+fi
 
 if compgen -G "$reports/report.*" >/dev/null; then
     mkdir -p "$kept"
@@ -62,4 +75,8 @@ fi
 
 [ "$status" = 0 ] || { echo "check-sanitizers: FAILED: tests failed" >&2; exit 1; }
 [ "$e2e" = 0 ] || { echo "check-sanitizers: FAILED: the end-to-end suite failed with the sanitized application" >&2; exit 1; }
-echo "check-sanitizers: every test passed and no sanitizer reported anything"
+case $part in
+    tests) echo "check-sanitizers: every in-process and process test passed and no sanitizer reported anything" ;;
+    e2e) echo "check-sanitizers: every end-to-end test passed and no sanitizer reported anything" ;;
+    *) echo "check-sanitizers: every test passed and no sanitizer reported anything" ;;
+esac

@@ -21,7 +21,7 @@ tests=(
     # the guest with a real ALSA sequencer; ALSA's own tools and GNU time for the benchmark
     qemu-system-x86 busybox-static kmod alsa-utils time
     # hardening: the sanitizers and the fuzzer (clang), Valgrind
-    clang libclang-rt-14-dev valgrind
+    clang libclang-rt-14-dev lld valgrind
     # the package check
     desktop-file-utils appstream dpkg-dev file lintian man-db
 )

@@ -4,10 +4,11 @@
 # Two build trees, the framework compiled once in each: build (preset default,
 # gcc, a release build whose framework counts its objects) for the tests, the
 # end-to-end suite, the package and Valgrind; build-asan (preset asan, clang)
-# for the sanitizers and the fuzzers. Stages that need no more than what is
-# built run side by side: the end-to-end suites each keep one core busy in a
-# guest and hold no limit that a busy host would break, so the other tree's
-# build, at the lowest priority, and the shorter checks run beside them.
+# for the sanitizers and the fuzzers. The end-to-end suites are the longest
+# stages, and each keeps about one core busy in a guest while it waits on the
+# application: so the clang tree, the smaller one, is built first and its
+# suite starts at once, while the plain tree builds beside it at a lower
+# priority; the plain suite follows, and the shorter checks fill the cores.
 # At the end, a table of each stage's wall time, and the load when it ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,30 +76,37 @@ report() {
 trap report EXIT
 
 stage "install the packages" scripts/install-deps.sh --tests
-stage "configure plain" cmake --preset default
+stage "configure" bash -c 'cmake --preset default >/dev/null && cmake --preset asan >/dev/null'
 
-# The clang tree for the sanitizers and the fuzzers builds from the start at
-# the lowest priority, taking what the plain tree's build and checks leave;
-# the whole suite then runs under AddressSanitizer and UndefinedBehaviorSanitizer:
-# the in-process and process tests beside the end-to-end suite in its guest.
-sanitized() {
-    stage "build asan" nice -n 19 bash -c 'cmake --preset asan >/dev/null && cmake --build --preset asan' || return 1
-    stage "sanitizers" scripts/check-sanitizers.sh
+# The clang tree first, then the sanitized application's end-to-end suite in
+# its guest; the sanitized in-process and process tests come once the plain
+# tree is built, since they must not wait long for a core.
+sanitized_e2e() {
+    stage "build asan" cmake --build --preset asan || return 1
+    stage "e2e asan" scripts/check-sanitizers.sh e2e
 }
-beside asan sanitized
+beside asan sanitized_e2e
 asan=$beside
 
-stage "build plain" cmake --build --preset default
+stage "build plain" nice -n 5 cmake --build --preset default || failed=1
 
-# As a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none.
-beside "e2e plain" stage "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
-e2e_plain=$beside
+if [ "$failed" = 0 ]; then
+    # As a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none.
+    beside "e2e plain" stage "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
+    e2e_plain=$beside
 
-stage "tests plain" ctest --preset default || failed=1
-stage "package" scripts/check-package.sh build || failed=1   # the .deb of this build: lintian, validate, install with apt, start, purge
-stage "valgrind" scripts/check-valgrind.sh || failed=1        # the application under memcheck, its leak detector counting
+    stage "tests plain" ctest --preset default || failed=1
+    stage "package" scripts/check-package.sh build || failed=1   # the .deb of this build: lintian, validate, install with apt, start, purge
+    stage "valgrind" scripts/check-valgrind.sh || failed=1        # the application under memcheck, its leak detector counting
+fi
 
-finish "$e2e_plain" || true
+# The sanitized tests need the clang tree, whose build is long done by now.
+while ! grep -q "^build asan"$'\t' "$timings" && kill -0 "$asan" 2>/dev/null; do
+    sleep 1
+done
+stage "tests asan" scripts/check-sanitizers.sh tests || failed=1
+
+[ -z "${e2e_plain:-}" ] || finish "$e2e_plain" || true
 finish "$asan" || true
 # Last, with the cores to themselves: both settings-file fuzzers at once, a minute each.
 stage "fuzzers" scripts/check-fuzz.sh 60 || failed=1

@@ -140,12 +140,40 @@ class App:
             found = self.windows()
             if found:
                 self.window = found[0]
-                time.sleep(0.5)  # let the first paint land
+                self.wait_for_first_paint(deadline)
                 return self.window
             if self.process.poll() is not None:
                 raise AssertionError(f"the application ended before its window appeared: {self.process.returncode}")
             time.sleep(0.1)
         raise AssertionError("the window did not appear")
+
+    def wait_for_first_paint(self, deadline):
+        # The window is mapped before it is painted; until then Xvfb shows it
+        # all black, which no part of the painted window is.
+        from Xlib import X, display
+
+        screen = display.Display(self.xvfb.display)
+        try:
+            root = screen.screen().root
+            window = screen.create_resource_object("window", int(self.window))
+            while time.monotonic() < deadline:
+                # Read off the screen, so that a part outside it cannot fail the read.
+                size = window.get_geometry()
+                at = root.translate_coords(window, 0, 0)
+                left, top = max(0, at.x), max(0, at.y)
+                right = min(at.x + size.width, screen.screen().width_in_pixels)
+                bottom = min(at.y + size.height, screen.screen().height_in_pixels)
+                pixels = root.get_image(left, top, max(1, right - left), max(1, bottom - top), X.ZPixmap,
+                                        0xFFFFFFFF).data
+                if pixels.strip(b"\0"):
+                    time.sleep(0.2)  # the rest of a paint that came in pieces
+                    return
+                if self.process.poll() is not None:
+                    raise AssertionError(f"the application ended before it painted: {self.process.returncode}")
+                time.sleep(0.1)
+        finally:
+            screen.close()
+        raise AssertionError("the window was never painted")
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""

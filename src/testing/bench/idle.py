@@ -3,7 +3,8 @@
 Idle cost of the application with its window open and the amplifier
 connected: CPU time and wake-ups (context switches of all its threads) per
 second over a quiet while, for each build given, in alternating rounds on one
-X server and one ALSA sequencer.
+X server, one ALSA sequencer and one session bus of its own (where a build
+serves the window on the bus, its connection is part of what idles).
 
 Usage: python3 -m bench.idle [--seconds N] [--rounds N] NAME=APP [NAME=APP ...]
 with src/testing and src/app/tests/e2e on PYTHONPATH; needs /dev/snd/seq
@@ -17,6 +18,7 @@ import time
 
 from appprocess import App, TemporaryHome, Xvfb
 from peerprocess import Peer
+from sessionbus import SessionBus
 
 CONNECTED = 6  # the Stereo Mix set a newly opened port receives
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -41,11 +43,11 @@ def wake_ups(pid):
     return total
 
 
-def measure(xvfb, binary, seconds):
+def measure(xvfb, bus, binary, seconds):
     peer = Peer("TAMRIN Sim")
     home = TemporaryHome()
     os.environ["TAMRIN_APP"] = binary
-    app = App(xvfb, home.path)
+    app = App(xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
     try:
         app.wait_for_window()
         if len(peer.wait_for(CONNECTED, 30)) < CONNECTED:
@@ -71,14 +73,16 @@ def main():
     builds = [b.split("=", 1) for b in args.builds]
 
     xvfb = Xvfb()
+    bus = SessionBus()
     results = {name: [] for name, _ in builds}
     try:
         for round_number in range(1, args.rounds + 1):
             for name, binary in builds:
-                cpu, wakes = measure(xvfb, binary, args.seconds)
+                cpu, wakes = measure(xvfb, bus, binary, args.seconds)
                 results[name].append((cpu, wakes))
                 print(f"round {round_number} {name:>8}: CPU {cpu * 100:6.3f} %   wake-ups {wakes:7.1f} /s", flush=True)
     finally:
+        bus.stop()
         xvfb.stop()
 
     print(f"\nmedians over {args.rounds} rounds of {args.seconds:g} s, window open, amplifier connected:")
