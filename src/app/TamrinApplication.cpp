@@ -175,13 +175,13 @@ void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
 }
 
 //==============================================================================
-Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& amplifier)
+Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& shownAmplifier)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
     // Given the focus, the window hands it to the panel, from where Tab reaches the controls.
     setWantsKeyboardFocus (false);
-    setContentOwned (new ConfigPanel (amplifier), true);
+    setContentOwned (new ConfigPanel (shownAmplifier), true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }

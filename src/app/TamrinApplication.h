@@ -33,7 +33,7 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (juce::String name, AmplifierLink& amplifier);
+        MainWindow (juce::String name, AmplifierLink& shownAmplifier);
         ~MainWindow() override;
 
         void closeButtonPressed() override;

@@ -55,7 +55,7 @@ std::unique_ptr<WindowOnTheBus> WindowOnTheBus::find()
 
 std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& message)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
     sd_bus_message* reply = nullptr;
     Values values;
 
@@ -134,7 +134,7 @@ std::optional<juce::String> WindowOnTheBus::apply (juce::String& message)
 
 std::optional<juce::String> WindowOnTheBus::callForPort (sd_bus_message* call, juce::String& message)
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
     sd_bus_message* reply = nullptr;
 
     auto result = sd_bus_call (connection->bus, call, 0, &error, &reply);

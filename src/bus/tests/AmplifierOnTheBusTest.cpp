@@ -30,8 +30,6 @@ const Routing stereo4 { true, 4, 3, 5 };
 const Routing split35 { false, 4, 3, 5 };
 const Routing outOfRange { true, 200, -3, 5 };
 
-const char* const invalidArgs = "org.freedesktop.DBus.Error.InvalidArgs: ";
-
 // clang-format off
 const BusCase busCases[] = {
     // Reads: what the window holds, also out of range when a file said so.

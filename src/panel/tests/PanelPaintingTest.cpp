@@ -410,10 +410,12 @@ TEST_F (PanelPaintingTest, PanelIsPaintedAtEachScaleWhere1xPutsIt)
         // Black rows from 300, light grey from 302, to 304, and from x 20 to 552, all times the scale.
         auto separator = compare (image, scaled ({ 18, 296, 538, 12 }, scale), [scale] (int x, int y)
                                   {
-                                      if (x < 20 * scale || x >= 552 * scale || y < 300 * scale || y >= 304 * scale)
+                                      const auto px = (float) x, py = (float) y;
+
+                                      if (px < 20 * scale || px >= 552 * scale || py < 300 * scale || py >= 304 * scale)
                                           return background;
 
-                                      return y < 302 * scale ? juce::Colour (0xff000000) : juce::Colour (0xffa7a7a7); });
+                                      return py < 302 * scale ? juce::Colour (0xff000000) : juce::Colour (0xffa7a7a7); });
         EXPECT_EQ (separator.count, 0) << separator.first;
 
         // The logo covers the same part of the panel, give or take its faint edge.
