@@ -32,21 +32,26 @@ export TAMRIN_LSAN_SUPPRESSIONS=$reports/lsan.supp
 kept=$PWD/build-asan/sanitizer-reports/$part
 rm -rf "$kept"
 
-# The in-process and process tests run beside the end-to-end suite, which
-# keeps one core busy in its guest: they take what it leaves, and none of them
-# holds a limit a slow run would break. Their lines are marked as theirs.
-if [ "$part" != e2e ]; then
-    nice -n 10 ctest --preset asan > >(sed -u 's/^/[tests] /') 2>&1 &
-    tests=$!
-    trap 'kill ${tests:-} 2>/dev/null || true; rm -rf "$reports"' EXIT
-fi
-
-# The end-to-end suite starts the application itself: the options of the test
-# preset, here and in the guest, whose reports folder is this one.
+# Every sanitized process gets the options of the test preset, here and in
+# the guest, whose reports folder is this one.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1:exitcode=86:$TAMRIN_SANITIZER_LOG
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:$TAMRIN_SANITIZER_LOG
 export LSAN_OPTIONS=suppressions=$TAMRIN_LSAN_SUPPRESSIONS:print_suppressions=0
 export GUEST_RW_DIR=$reports GUEST_ENV_ASAN_OPTIONS=$ASAN_OPTIONS GUEST_ENV_UBSAN_OPTIONS=$UBSAN_OPTIONS GUEST_ENV_LSAN_OPTIONS=$LSAN_OPTIONS
+
+# The in-process tests run in one process, every case under the sanitizers,
+# with one start and one leak check at its end rather than one for each case
+# (the plain tree's run gives each case a process of its own); the process
+# tests, which start the sanitized application, through CTest. They run beside
+# the end-to-end suite, which keeps one core busy in its guest: they take what
+# it leaves, and none of them holds a limit a slow run would break. Their
+# lines are marked as theirs.
+if [ "$part" != e2e ]; then
+    nice -n 10 bash -c 'build-asan/tamrin_tests --gtest_brief=1 && ctest --preset asan -R "^process\."' \
+        > >(sed -u 's/^/[tests] /') 2>&1 &
+    tests=$!
+    trap 'kill ${tests:-} 2>/dev/null || true; rm -rf "$reports"' EXIT
+fi
 
 e2e=0
 # Everything but the click latency test, whose limit a sanitized build in an

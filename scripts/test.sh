@@ -78,6 +78,14 @@ trap report EXIT
 stage "install the packages" scripts/install-deps.sh --tests
 stage "configure" bash -c 'cmake --preset default >/dev/null && cmake --preset asan >/dev/null'
 
+# Where there is no ALSA sequencer the end-to-end suites run in a QEMU guest:
+# its kernel is fetched and its boot files made while the trees build (once a
+# machine; run-in-guest holds a lock while it does, so a suite waits for it).
+if ! { [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; }; then
+    beside guest stage "prepare the guest" scripts/run-in-guest --setup
+    guest=$beside
+fi
+
 # The clang tree first, then the sanitized application's end-to-end suite in
 # its guest; the sanitized in-process and process tests come once the plain
 # tree is built, since they must not wait long for a core.
@@ -106,6 +114,7 @@ while ! grep -q "^build asan"$'\t' "$timings" && kill -0 "$asan" 2>/dev/null; do
 done
 stage "tests asan" scripts/check-sanitizers.sh tests || failed=1
 
+[ -z "${guest:-}" ] || finish "$guest" || true
 [ -z "${e2e_plain:-}" ] || finish "$e2e_plain" || true
 finish "$asan" || true
 # Last, with the cores to themselves: both settings-file fuzzers at once, a minute each.
