@@ -32,6 +32,10 @@ target_precompile_headers (tamrin_tests
         <string>
         <vector>)
 
+# A handful of test files compiled as one: what they instantiate of the
+# framework's and the test framework's templates is compiled once for them.
+set_target_properties (tamrin_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+
 gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST)
 
 # The application as a process: under Xvfb, with a temporary HOME.

@@ -26,69 +26,69 @@ struct BusCase
 
 void PrintTo (const BusCase& c, std::ostream* out) { *out << c.name; }
 
-const Routing stereo4 { true, 4, 3, 5 };
-const Routing split35 { false, 4, 3, 5 };
+const Routing heldStereo4 { true, 4, 3, 5 };
+const Routing heldSplit35 { false, 4, 3, 5 };
 const Routing outOfRange { true, 200, -3, 5 };
 
 // clang-format off
 const BusCase busCases[] = {
     // Reads: what the window holds, also out of range when a file said so.
-    { "ModeReadsAsTheWindowHoldsIt",       split35,    true,  "get Mode",          "split",      {}, "Split 3 5", {} },
-    { "ALevelReadsAsTheWindowHoldsIt",     stereo4,    true,  "get Channel2Level", "5",          {}, "Stereo Mix 4", {} },
+    { "ModeReadsAsTheWindowHoldsIt",       heldSplit35,    true,  "get Mode",          "split",      {}, "Split 3 5", {} },
+    { "ALevelReadsAsTheWindowHoldsIt",     heldStereo4,    true,  "get Channel2Level", "5",          {}, "Stereo Mix 4", {} },
     { "ALevelOutOfRangeReadsAsHeld",       outOfRange, true,  "get MixLevel",      "200",        {}, "Stereo Mix 10", {} },
-    { "PortIsTheOpenPortsName",            stereo4,    true,  "get Port",          "TAMRIN Sim", {}, "Stereo Mix 4", {} },
-    { "PortIsEmptyWithNoPortOpen",         stereo4,    false, "get Port",          "",           {}, "Stereo Mix hidden", {} },
+    { "PortIsTheOpenPortsName",            heldStereo4,    true,  "get Port",          "TAMRIN Sim", {}, "Stereo Mix 4", {} },
+    { "PortIsEmptyWithNoPortOpen",         heldStereo4,    false, "get Port",          "",           {}, "Stereo Mix hidden", {} },
 
     // Writes act as the controls do.
-    { "ModeWriteSwitchesAndSendsTheSetOnce", stereo4,  true,  "set Mode s split",  "",
+    { "ModeWriteSwitchesAndSendsTheSetOnce", heldStereo4,  true,  "set Mode s split",  "",
       { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" },
       "Split 3 5", { "Mode=split" } },
-    { "ModeWriteOfTheModeInEffectSendsItsSetAndAnnouncesNothing", stereo4, true, "set Mode s stereo", "",
+    { "ModeWriteOfTheModeInEffectSendsItsSetAndAnnouncesNothing", heldStereo4, true, "set Mode s stereo", "",
       { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04" },
       "Stereo Mix 4", {} },
-    { "LevelWriteOfTheModeInEffectSendsThatParameterAlone", stereo4, true, "set MixLevel i 7", "",
+    { "LevelWriteOfTheModeInEffectSendsThatParameterAlone", heldStereo4, true, "set MixLevel i 7", "",
       { "B0 06 07" }, "Stereo Mix 7", { "MixLevel=7" } },
-    { "LevelWriteContinuesTheWindowsWriter", split35,  true,  "set Channel1Level i 0", "",
+    { "LevelWriteContinuesTheWindowsWriter", heldSplit35,  true,  "set Channel1Level i 0", "",
       { "B0 63 01", "B0 62 0A", "B0 06 00" }, "Split 0 5", { "Channel1Level=0" } },
-    { "LevelWriteOfTheOtherModeIsKeptAndSendsNothing", stereo4, true, "set Channel2Level i 9", "",
+    { "LevelWriteOfTheOtherModeIsKeptAndSendsNothing", heldStereo4, true, "set Channel2Level i 9", "",
       {}, "Stereo Mix 4", { "Channel2Level=9" } },
-    { "WithNoPortAWriteChangesWhatTheWindowHoldsAndSendsNothing", stereo4, false, "set Mode s split", "",
+    { "WithNoPortAWriteChangesWhatTheWindowHoldsAndSendsNothing", heldStereo4, false, "set Mode s split", "",
       {}, "Split hidden", { "Mode=split" } },
-    { "TheTopLevelIsAccepted",             stereo4,    true,  "set MixLevel i 10", "",
+    { "TheTopLevelIsAccepted",             heldStereo4,    true,  "set MixLevel i 10", "",
       { "B0 06 0A" }, "Stereo Mix 10", { "MixLevel=10" } },
 
     // The method: the mode and its levels in one call, sent once; the port's name answers.
-    { "SetRoutingSendsTheModeThenItsLevelsOnce", stereo4, true, "call SetRouting split 3 6", "TAMRIN Sim",
+    { "SetRoutingSendsTheModeThenItsLevelsOnce", heldStereo4, true, "call SetRouting split 3 6", "TAMRIN Sim",
       { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 06" },
       "Split 3 6", { "Mode=split", "Channel2Level=6" } },
-    { "SetRoutingWithFewerLevelsKeepsTheOthers", split35, true, "call SetRouting split 8", "TAMRIN Sim",
+    { "SetRoutingWithFewerLevelsKeepsTheOthers", heldSplit35, true, "call SetRouting split 8", "TAMRIN Sim",
       { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 08", "B0 63 01", "B0 62 0B", "B0 06 05" },
       "Split 8 5", { "Channel1Level=8" } },
-    { "SetRoutingStereoWithItsLevel",      split35,    true,  "call SetRouting stereo 2", "TAMRIN Sim",
+    { "SetRoutingStereoWithItsLevel",      heldSplit35,    true,  "call SetRouting stereo 2", "TAMRIN Sim",
       { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 02" },
       "Stereo Mix 2", { "Mode=stereo", "MixLevel=2" } },
-    { "SetRoutingWithNoPortAnswersAnEmptyPort", stereo4, false, "call SetRouting split 1 2", "",
+    { "SetRoutingWithNoPortAnswersAnEmptyPort", heldStereo4, false, "call SetRouting split 1 2", "",
       {}, "Split hidden", { "Mode=split", "Channel1Level=1", "Channel2Level=2" } },
-    { "ApplySendsWhatTheWindowHolds",      split35,    true,  "call Apply",        "TAMRIN Sim",
+    { "ApplySendsWhatTheWindowHolds",      heldSplit35,    true,  "call Apply",        "TAMRIN Sim",
       { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" },
       "Split 3 5", {} },
 
     // Bad input changes nothing and sends nothing.
-    { "ALevelAboveTheRangeIsRefused",      stereo4,    true,  "set MixLevel i 11",  "org.freedesktop.DBus.Error.InvalidArgs: MixLevel is a whole number of dB from 0 to 10, not 11", {}, "Stereo Mix 4", {} },
-    { "ALevelBelowTheRangeIsRefused",      split35,    true,  "set Channel1Level i -1", "org.freedesktop.DBus.Error.InvalidArgs: Channel1Level is a whole number of dB from 0 to 10, not -1", {}, "Split 3 5", {} },
-    { "AnUnknownModeIsRefused",            stereo4,    true,  "set Mode s mono",    "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"mono\"", {}, "Stereo Mix 4", {} },
-    { "AModeInAnotherCaseIsRefused",       stereo4,    true,  "set Mode s Split",   "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"Split\"", {}, "Stereo Mix 4", {} },
-    { "ALevelOfTheWrongTypeIsRefused",     stereo4,    true,  "set MixLevel s 7",   "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
-    { "AModeOfTheWrongTypeIsRefused",      stereo4,    true,  "set Mode i 1",       "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
-    { "PortCannotBeWritten",               stereo4,    true,  "set Port s Synth",   "org.freedesktop.DBus.Error.PropertyReadOnly", {}, "Stereo Mix 4", {} },
-    { "AnUnknownPropertyIsRefused",        stereo4,    true,  "set Volume i 3",     "org.freedesktop.DBus.Error.UnknownProperty", {}, "Stereo Mix 4", {} },
-    { "AnUnknownPropertyCannotBeRead",     stereo4,    true,  "get Volume",         "org.freedesktop.DBus.Error.UnknownProperty", {}, "Stereo Mix 4", {} },
-    { "AnUnknownMethodIsRefused",          stereo4,    true,  "call Reset",         "org.freedesktop.DBus.Error.UnknownMethod", {}, "Stereo Mix 4", {} },
-    { "SetRoutingRefusesAnUnknownMode",    stereo4,    true,  "call SetRouting mono 3", "org.freedesktop.DBus.Error.InvalidArgs: The mode is \"stereo\" or \"split\", not \"mono\"", {}, "Stereo Mix 4", {} },
-    { "SetRoutingRefusesALevelOutOfRange", stereo4,    true,  "call SetRouting split 3 11", "org.freedesktop.DBus.Error.InvalidArgs: A level is a whole number of dB from 0 to 10, not 11", {}, "Stereo Mix 4", {} },
-    { "SetRoutingRefusesTooManyLevelsForStereo", split35, true, "call SetRouting stereo 1 2", "org.freedesktop.DBus.Error.InvalidArgs: stereo takes at most one level, Stereo Mix's, not 2", {}, "Split 3 5", {} },
-    { "SetRoutingRefusesTooManyLevelsForSplit", stereo4, true, "call SetRouting split 1 2 3", "org.freedesktop.DBus.Error.InvalidArgs: split takes at most two levels, channel 1's and channel 2's, not 3", {}, "Stereo Mix 4", {} },
-    { "SetRoutingRefusesTheWrongSignature", stereo4,   true,  "call SetRouting-as-strings split 3", "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
+    { "ALevelAboveTheRangeIsRefused",      heldStereo4,    true,  "set MixLevel i 11",  "org.freedesktop.DBus.Error.InvalidArgs: MixLevel is a whole number of dB from 0 to 10, not 11", {}, "Stereo Mix 4", {} },
+    { "ALevelBelowTheRangeIsRefused",      heldSplit35,    true,  "set Channel1Level i -1", "org.freedesktop.DBus.Error.InvalidArgs: Channel1Level is a whole number of dB from 0 to 10, not -1", {}, "Split 3 5", {} },
+    { "AnUnknownModeIsRefused",            heldStereo4,    true,  "set Mode s mono",    "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"mono\"", {}, "Stereo Mix 4", {} },
+    { "AModeInAnotherCaseIsRefused",       heldStereo4,    true,  "set Mode s Split",   "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"Split\"", {}, "Stereo Mix 4", {} },
+    { "ALevelOfTheWrongTypeIsRefused",     heldStereo4,    true,  "set MixLevel s 7",   "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
+    { "AModeOfTheWrongTypeIsRefused",      heldStereo4,    true,  "set Mode i 1",       "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
+    { "PortCannotBeWritten",               heldStereo4,    true,  "set Port s Synth",   "org.freedesktop.DBus.Error.PropertyReadOnly", {}, "Stereo Mix 4", {} },
+    { "AnUnknownPropertyIsRefused",        heldStereo4,    true,  "set Volume i 3",     "org.freedesktop.DBus.Error.UnknownProperty", {}, "Stereo Mix 4", {} },
+    { "AnUnknownPropertyCannotBeRead",     heldStereo4,    true,  "get Volume",         "org.freedesktop.DBus.Error.UnknownProperty", {}, "Stereo Mix 4", {} },
+    { "AnUnknownMethodIsRefused",          heldStereo4,    true,  "call Reset",         "org.freedesktop.DBus.Error.UnknownMethod", {}, "Stereo Mix 4", {} },
+    { "SetRoutingRefusesAnUnknownMode",    heldStereo4,    true,  "call SetRouting mono 3", "org.freedesktop.DBus.Error.InvalidArgs: The mode is \"stereo\" or \"split\", not \"mono\"", {}, "Stereo Mix 4", {} },
+    { "SetRoutingRefusesALevelOutOfRange", heldStereo4,    true,  "call SetRouting split 3 11", "org.freedesktop.DBus.Error.InvalidArgs: A level is a whole number of dB from 0 to 10, not 11", {}, "Stereo Mix 4", {} },
+    { "SetRoutingRefusesTooManyLevelsForStereo", heldSplit35, true, "call SetRouting stereo 1 2", "org.freedesktop.DBus.Error.InvalidArgs: stereo takes at most one level, Stereo Mix's, not 2", {}, "Split 3 5", {} },
+    { "SetRoutingRefusesTooManyLevelsForSplit", heldStereo4, true, "call SetRouting split 1 2 3", "org.freedesktop.DBus.Error.InvalidArgs: split takes at most two levels, channel 1's and channel 2's, not 3", {}, "Stereo Mix 4", {} },
+    { "SetRoutingRefusesTheWrongSignature", heldStereo4,   true,  "call SetRouting-as-strings split 3", "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
 };
 // clang-format on
 
@@ -218,7 +218,7 @@ using AmplifierOnTheBusEvents = AmplifierOnTheBus;
 
 TEST_F (AmplifierOnTheBusEvents, WhateverChangesTheWindowIsAnnounced)
 {
-    startWindow (stereo4, false);
+    startWindow (heldStereo4, false);
 
     // The amplifier appears: its port is announced once it is open.
     ports.names.add ("TAMRIN Sim");
@@ -247,7 +247,7 @@ TEST_F (AmplifierOnTheBusEvents, WhateverChangesTheWindowIsAnnounced)
 
 TEST_F (AmplifierOnTheBusEvents, TheNameIsReleasedWhenTheWindowEnds)
 {
-    startWindow (stereo4, true);
+    startWindow (heldStereo4, true);
 
     auto owned = [this]
     {
@@ -273,7 +273,7 @@ TEST_F (AmplifierOnTheBusEvents, TheNameIsReleasedWhenTheWindowEnds)
 
 TEST_F (AmplifierOnTheBusEvents, IsIntrospectable)
 {
-    startWindow (stereo4, true);
+    startWindow (heldStereo4, true);
 
     auto answer = client->call ("org.freedesktop.DBus.Introspectable", "Introspect", [] (sd_bus_message*) {});
     auto xml = juce::String (answer.value);

@@ -2,6 +2,7 @@
 // system's would (a window on a peer without a display), and what reaches the
 // amplifier is read at the MIDI seam.
 
+#include "panel/tests/PanelPixels.h"
 #include "panel/tests/PanelSpy.h"
 #include "testing/HeadlessWindow.h"
 
@@ -21,10 +22,7 @@ const juce::KeyPress homeKey (juce::KeyPress::homeKey);
 const juce::KeyPress endKey (juce::KeyPress::endKey);
 const juce::KeyPress altDown (juce::KeyPress::downKey, juce::ModifierKeys::altModifier, 0);
 
-const juce::Colour background (0xff2a2a2a);
 const juce::Colour mark (PanelKeyboard::markColour);
-
-std::string hex (juce::Colour c) { return juce::String::formatted ("0x%08x", c.getARGB()).toStdString(); }
 
 /** The pop-up menu inside the window instead of a window of its own, which needs a display;
     and a screen for the menu to place itself on.

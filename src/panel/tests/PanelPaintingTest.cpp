@@ -1,3 +1,4 @@
+#include "panel/tests/PanelPixels.h"
 #include "testing/PanelHarness.h"
 
 #include <algorithm>
@@ -9,10 +10,7 @@
 
 namespace
 {
-const juce::Colour background (0xff2a2a2a);
 const juce::Rectangle<int> logoArea (44, 12, 524, 132);
-
-std::string hex (juce::Colour c) { return juce::String::formatted ("0x%08x", c.getARGB()).toStdString(); }
 
 /** The pixels of an area that differ from what is expected there: how many, and the first few. */
 struct Mismatches
@@ -56,13 +54,6 @@ juce::File resourceLogo (const char* name = "vantrelLogo.png")
 {
     // This file lives in src/panel/tests; the picture in resources at the top of the tree.
     return juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("resources").getChildFile (name);
-}
-
-juce::MemoryBlock pngOf (const juce::Image& image)
-{
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
 }
 
 juce::Image solidImage (int width, int height, juce::Colour colour)

@@ -21,7 +21,7 @@ juce::Image drawn (juce::Typeface::Ptr typeface, float height, const juce::Strin
     return image;
 }
 
-int differingPixels (const juce::Image& a, const juce::Image& b)
+int differingDrawnPixels (const juce::Image& a, const juce::Image& b)
 {
     int differing = 0;
 
@@ -67,7 +67,7 @@ TEST (PanelTypeface, DrawsAsTheFrameworksOwnTypefaceOfThatName)
         EXPECT_EQ (own->getStyle(), c.style);
         EXPECT_EQ (own->getAscent(), framework->getAscent());
         EXPECT_EQ (own->getStringWidth (text), framework->getStringWidth (text));
-        EXPECT_EQ (differingPixels (drawn (own, c.height, text), drawn (framework, c.height, text)), 0);
+        EXPECT_EQ (differingDrawnPixels (drawn (own, c.height, text), drawn (framework, c.height, text)), 0);
     }
 }
 

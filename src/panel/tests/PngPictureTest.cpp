@@ -2,18 +2,12 @@
 
 #include "panel/PngPicture.h"
 #include "panel/ConfigPanel.h"
+#include "panel/tests/PanelPixels.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MemoryBlock pngOf (const juce::Image& image)
-{
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-}
-
 /** Pixels that differ, comparing the premultiplied values as stored. */
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P (RoutingMode,
 //==============================================================================
 namespace
 {
-struct StartCase
+struct StoredModeCase
 {
     const char* name;
     const char* stereoMode;
@@ -132,15 +132,15 @@ struct StartCase
 };
 
 // Test listings show a row by its name.
-void PrintTo (const StartCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo (const StoredModeCase& row, std::ostream* out) { *out << row.name; }
 
-const StartCase startCases[] = {
+const StoredModeCase storedModeCases[] = {
     { "StereoMix", "1", true, false, true, stereoMixSet },
     { "Split", "0", false, true, false, splitSet },
 };
 
 class StartUp : public RoutingModeTest
-    , public ::testing::WithParamInterface<StartCase>
+    , public ::testing::WithParamInterface<StoredModeCase>
 {
 };
 } // namespace
@@ -172,7 +172,7 @@ TEST_P (StartUp, SwitchesOnTheStoredModeAndSendsItOnlyOnceThePortOpens)
 
 INSTANTIATE_TEST_SUITE_P (RoutingMode,
                           StartUp,
-                          ::testing::ValuesIn (startCases),
+                          ::testing::ValuesIn (storedModeCases),
                           [] (const auto& testCase)
                           { return std::string (testCase.param.name); });
 

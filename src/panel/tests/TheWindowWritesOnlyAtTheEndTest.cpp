@@ -1,11 +1,6 @@
 #include "settings/tests/SettingsFiles.h"
 #include "testing/PanelHarness.h"
 
-namespace
-{
-std::string toString (const juce::String& s) { return s.toStdString(); }
-} // namespace
-
 // The window's gestures change what the amplifier hears, never the file: it is
 // written once, at the end of an orderly quit.
 TEST_F (PanelTest, TheRunsChangesReachTheFileOnlyAtTheEnd)

@@ -17,7 +17,6 @@
 
 namespace
 {
-std::string toString (const juce::String& s) { return s.toStdString(); }
 
 std::string describe (const Routing& r)
 {

@@ -17,6 +17,17 @@ inline juce::String settingsXml (std::initializer_list<std::pair<const char*, co
     return text + "</PROPERTIES>\r\n";
 }
 
+/** A file's text as std::string, which the test framework prints in full when it differs. */
+inline std::string toString (const juce::String& s) { return s.toStdString(); }
+
+/** Text as UTF-16 with its byte-order mark, as some editors save it. */
+inline juce::MemoryBlock utf16Of (const juce::String& text)
+{
+    juce::MemoryBlock block ("\xff\xfe", 2);
+    block.append (text.toUTF16().getAddress(), text.toUTF16().sizeInBytes() - 2);
+    return block;
+}
+
 /** What shows whether a file was rewritten: its bytes, its inode and its modification time. */
 struct FileState
 {

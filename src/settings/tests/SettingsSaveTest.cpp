@@ -1,4 +1,5 @@
 #include "settings/tests/FirstRunSettings.h"
+#include "settings/tests/SettingsFiles.h"
 #include "settings/tests/SettingsRun.h"
 
 #include <sched.h>
@@ -18,12 +19,6 @@ const char* const notXml = "VolumeMix=5\nOwner=me\n";
 
 juce::MemoryBlock bytesOf (const std::string& text) { return juce::MemoryBlock (text.data(), text.size()); }
 
-juce::MemoryBlock utf16Of (const juce::String& text)
-{
-    juce::MemoryBlock block ("\xff\xfe", 2);
-    block.append (text.toUTF16().getAddress(), text.toUTF16().sizeInBytes() - 2);
-    return block;
-}
 } // namespace
 
 class SettingsSaveTest : public SettingsRunTest

@@ -1,4 +1,5 @@
 #include "settings/tests/FirstRunSettings.h"
+#include "settings/tests/SettingsFiles.h"
 #include "settings/tests/SettingsRun.h"
 
 // A settings file on which the framework's XML parser goes wrong counts as
@@ -27,13 +28,6 @@ const char* const levels = "  <VALUE name=\"VolumeMix\" val=\"7\"/>\r\n"
                            "  <VALUE name=\"VolumeCh2\" val=\"5\"/>\r\n"
                            "  <VALUE name=\"StereoMode\" val=\"0\"/>\r\n";
 const char* const footer = "</PROPERTIES>\r\n";
-
-juce::MemoryBlock utf16Of (const juce::String& text)
-{
-    juce::MemoryBlock block ("\xff\xfe", 2);
-    block.append (text.toUTF16().getAddress(), text.toUTF16().sizeInBytes() - 2);
-    return block;
-}
 
 /** The framework's compressed binary format: its tag, then the entries through gzip. */
 juce::MemoryBlock gzipped (const char* tag, std::initializer_list<std::string> parts)
