@@ -35,6 +35,9 @@ target_precompile_headers (tamrin_tests
 # A handful of test files compiled as one: what they instantiate of the
 # framework's and the test framework's templates is compiled once for them.
 set_target_properties (tamrin_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+# Each file keeps its fixtures in its own anonymous namespace, which gcc warns
+# about once the file is included by another.
+target_compile_options (tamrin_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST)
 

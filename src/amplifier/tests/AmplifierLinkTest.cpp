@@ -9,7 +9,6 @@
 
 namespace
 {
-using Events = std::vector<std::string>;
 
 /** One event and what the port hears of it: opens, closes and messages as a MIDI monitor lists them.
 

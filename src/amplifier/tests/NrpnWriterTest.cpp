@@ -8,7 +8,6 @@
 
 namespace
 {
-using Events = std::vector<std::string>;
 
 struct Write
 {

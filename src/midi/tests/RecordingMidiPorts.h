@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+/** Messages and port events as a MIDI monitor lists them: "open TAMRIN", "B0 63 01". */
+using Events = std::vector<std::string>;
+
 /** Ports for the tests: the list is whatever the test puts in `names`, and
     every open, close and message is written to `events` in the order it happened,
     messages as a MIDI monitor shows them ("B0 63 01").
@@ -26,7 +29,7 @@ public:
     juce::StringArray names;    // the ports the system lists right now
     juce::StringArray refusing; // ports that exist but fail to open
     juce::String systemError;   // set: the system has no MIDI, and so no ports, for this reason
-    std::vector<std::string> events;
+    Events events;
 
     /** The port of this name has vanished and come back since: it is a new appearance. */
     void replug (const juce::String& name) { ++returns[name]; }

@@ -20,7 +20,7 @@ TEST (Utf8PortNames, AreReadAsTheUtf8AlsaHolds)
     {
         const char* bytes; // as ALSA holds the name
         const char* name;  // UTF-8: what the user is shown
-    } cases[] = {
+    } names[] = {
         { "TAMRIN Sim", "TAMRIN Sim" },
         { "", "" },
         { "T\xc3\xa4mrin Sim", "T\xc3\xa4mrin Sim" },
@@ -33,7 +33,7 @@ TEST (Utf8PortNames, AreReadAsTheUtf8AlsaHolds)
         { "cut \xe2\x82", "cut \xc3\xa2\xc2\x82" },
     };
 
-    for (auto& c : cases)
+    for (auto& c : names)
     {
         SCOPED_TRACE (c.bytes);
         EXPECT_EQ (decodeAlsaPortName (asTheFrameworkReads (c.bytes)), juce::String::fromUTF8 (c.name));

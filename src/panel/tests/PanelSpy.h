@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-/** Messages and port events as a MIDI monitor lists them: "open TAMRIN", "B0 63 01". */
-using Events = std::vector<std::string>;
-
 /** Listens to the panel's widgets beside the panel itself, so that every
     listener call the framework makes is written down as it happens:
     "buttonClicked btnSplit", "sliderValueChanged Slider1 4", "comboBoxChanged 2"

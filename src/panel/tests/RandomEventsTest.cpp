@@ -283,9 +283,9 @@ protected:
             case moveSlider1:
             case moveSlider2:
             {
-                auto& slider = kind == moveSlider1 ? slider1() : slider2();
+                auto& moved = kind == moveSlider1 ? slider1() : slider2();
                 auto value = randomSliderValue();
-                slider.setValue (value, juce::sendNotificationSync);
+                moved.setValue (value, juce::sendNotificationSync);
                 settle();
                 return std::string (kind == moveSlider1 ? "slider1" : "slider2") + " to " + juce::String (value, 2).toStdString();
             }
