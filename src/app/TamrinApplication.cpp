@@ -79,6 +79,9 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     if (sessionBus = SessionBus::connect (noBus); sessionBus != nullptr)
         busObject = std::make_unique<AmplifierBusObject> (*sessionBus, *amplifier);
+
+    // Joins the accessibility bus later, if the desktop has one and accessibility is on.
+    accessibility = std::make_unique<AccessibilityBridge> (getApplicationName());
 #endif
 }
 
@@ -94,6 +97,7 @@ void Vantrel_TamrinApplication::shutdown()
 #if JUCE_LINUX
     busObject = nullptr;
     sessionBus = nullptr;
+    accessibility = nullptr;
 #endif
     amplifier = nullptr;
     midiPorts = nullptr;
@@ -179,6 +183,7 @@ Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierL
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
+    nameTitleBarButtons();
     // Given the focus, the window hands it to the panel, from where Tab reaches the controls.
     setWantsKeyboardFocus (false);
     setContentOwned (new ConfigPanel (shownAmplifier), true);
@@ -191,4 +196,23 @@ Vantrel_TamrinApplication::MainWindow::~MainWindow() = default;
 void Vantrel_TamrinApplication::MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void Vantrel_TamrinApplication::MainWindow::lookAndFeelChanged()
+{
+    DocumentWindow::lookAndFeelChanged();
+    nameTitleBarButtons();
+}
+
+void Vantrel_TamrinApplication::MainWindow::nameTitleBarButtons()
+{
+    // Drawn without words, and made again with each look: a screen reader hears these.
+    if (auto* button = getMinimiseButton())
+        button->setTitle (TRANS ("Minimise"));
+
+    if (auto* button = getMaximiseButton())
+        button->setTitle (TRANS ("Maximise"));
+
+    if (auto* button = getCloseButton())
+        button->setTitle (TRANS ("Close"));
 }

@@ -2,6 +2,7 @@
 
 #include "amplifier/AmplifierLink.h"
 #if JUCE_LINUX
+#include "accessibility/AccessibilityBridge.h"
 #include "bus/AmplifierBusObject.h"
 #endif
 #include "app/FixedSizeHints.h"
@@ -37,8 +38,11 @@ public:
         ~MainWindow() override;
 
         void closeButtonPressed() override;
+        void lookAndFeelChanged() override;
 
     private:
+        void nameTitleBarButtons();
+
         // Lets a window manager know that the window cannot be resized.
         FixedSizeHints sizeHints { *this };
 
@@ -75,6 +79,10 @@ private:
     std::unique_ptr<AmplifierBusObject> busObject;
 #endif
     std::unique_ptr<juce::AlertWindow> saveFailure;
+#if JUCE_LINUX
+    // Screen readers' way to every window the program opens: outlives them all.
+    std::unique_ptr<AccessibilityBridge> accessibility;
+#endif
     // Ctrl+Q, the framework's quit command (on macOS the system's Quit), outlives the window that hears it.
     juce::ApplicationCommandManager commands;
     std::unique_ptr<MainWindow> mainWindow;

@@ -2,6 +2,7 @@
 
 #include "PngPicture.h"
 #include "TamrinVersion.h"
+#include "accessibility/AccessibleCaption.h"
 
 namespace
 {
@@ -49,6 +50,22 @@ void styleSlider (juce::Slider& slider)
     slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::grey);
     slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colour (0xafdadada));
+}
+
+/** Tells a screen reader of a change the widget was given without a
+    notification, which it then does not announce itself.
+*/
+void announce (juce::Component& widget, juce::AccessibilityEvent event)
+{
+    if (auto* handler = widget.getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (event);
+}
+
+/** The slider's text box is part of it: a screen reader reads and sets the slider's value itself. */
+void keepTextBoxFromReaders (juce::Slider& slider)
+{
+    for (auto* part : slider.getChildren())
+        part->setAccessible (false);
 }
 
 void styleCaption (juce::Label& label, juce::Justification justification, juce::Colour colour)
@@ -132,6 +149,14 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
     btnRefresh->setConnectedEdges (juce::Button::ConnectedOnLeft);
     btnRefresh->addListener (this);
     btnRefresh->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
+
+    // A screen reader hears each control by its caption, and finds the controls inside the panel.
+    AccessibleCaption::set (*cbDeviceSelect, *lblAmpSelect);
+    AccessibleCaption::set (*slider1, *lblSlider1);
+    AccessibleCaption::set (*slider2, *lblSlider2);
+    keepTextBoxFromReaders (*slider1);
+    keepTextBoxFromReaders (*slider2);
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
 
     keyboard = std::make_unique<PanelKeyboard> (*this, PanelKeyboard::Controls { *cbDeviceSelect, *btnRefresh, *btnStereo, *btnSplit, *slider1, *slider2 });
 
@@ -260,6 +285,7 @@ void ConfigPanel::amplifierConnectionChanged()
 void ConfigPanel::showPorts()
 {
     auto& ports = amplifier.getListedPorts();
+    auto shownBefore = cbDeviceSelect->getText();
     auto listed = cbDeviceSelect->getNumItems() == ports.size();
 
     for (int i = 0; i < ports.size() && listed; ++i)
@@ -274,6 +300,9 @@ void ConfigPanel::showPorts()
     }
 
     cbDeviceSelect->setSelectedId (amplifier.getSelectedPort() + 1, juce::dontSendNotification);
+
+    if (cbDeviceSelect->getText() != shownBefore)
+        announce (*cbDeviceSelect, juce::AccessibilityEvent::valueChanged);
 }
 
 void ConfigPanel::showRouting()
@@ -296,11 +325,24 @@ void ConfigPanel::showRouting()
     if (! shown)
         return;
 
+    auto captionBefore = lblSlider1->getText();
+    auto levelsBefore = std::make_pair (slider1->getValue(), slider2->getValue());
+
     lblSlider1->setText (stereoMix ? TRANS ("Sensitivity (dB)") : TRANS ("Sensitivity Ch1 (dB)"), juce::dontSendNotification);
     slider1->setValue ((double) (stereoMix ? routing.volumeMix : routing.volumeChannel1), juce::dontSendNotification);
 
     if (! stereoMix)
         slider2->setValue ((double) routing.volumeChannel2, juce::dontSendNotification);
+
+    // Whoever changed them (a drag announces itself, the session bus does not).
+    if (lblSlider1->getText() != captionBefore)
+        announce (*lblSlider1, juce::AccessibilityEvent::titleChanged);
+
+    if (slider1->getValue() != levelsBefore.first)
+        announce (*slider1, juce::AccessibilityEvent::valueChanged);
+
+    if (slider2->getValue() != levelsBefore.second)
+        announce (*slider2, juce::AccessibilityEvent::valueChanged);
 }
 
 //==============================================================================

@@ -1,0 +1,560 @@
+#include "AccessibleTree.h"
+
+#include "AccessibleCaption.h"
+
+#include <algorithm>
+
+namespace
+{
+using Atspi::State;
+
+/** Every component in a window, hidden ones too. */
+template<typename Visit>
+void forEachComponent (juce::Component& parent, Visit&& visit)
+{
+    for (auto* child : parent.getChildren())
+    {
+        visit (*child);
+        forEachComponent (*child, visit);
+    }
+}
+} // namespace
+
+AccessibleTree::AccessibleTree (const juce::String& name)
+    : applicationName (name)
+{
+}
+
+//==============================================================================
+AccessibleTree::Id AccessibleTree::idOf (juce::Component& component) const
+{
+    if (auto found = ids.find (&component); found != ids.end())
+    {
+        if (entries.at (found->second).component.getComponent() == &component)
+            return found->second;
+
+        // A component gone, and a new one at its address.
+        entries.erase (found->second);
+        ids.erase (found);
+    }
+
+    auto id = ++lastId;
+    entries.emplace (id, Entry { &component, &component });
+    ids.emplace (&component, id);
+    return id;
+}
+
+juce::Component* AccessibleTree::componentOf (Id id) const
+{
+    if (auto found = entries.find (id); found != entries.end())
+        return found->second.component.getComponent();
+
+    return nullptr;
+}
+
+bool AccessibleTree::exists (Id id) const
+{
+    return id == application || componentOf (id) != nullptr;
+}
+
+AccessibleTree::Id AccessibleTree::forget (const juce::Component* address)
+{
+    auto found = ids.find (address);
+
+    if (found == ids.end() || entries.at (found->second).component != nullptr)
+        return none;
+
+    auto id = found->second;
+    entries.erase (id);
+    ids.erase (found);
+    return id;
+}
+
+juce::AccessibilityHandler* AccessibleTree::handlerOf (Id id) const
+{
+    if (auto* component = componentOf (id))
+        if (auto* handler = component->getAccessibilityHandler(); handler != nullptr && ! handler->isIgnored())
+            return handler;
+
+    return nullptr;
+}
+
+//==============================================================================
+std::vector<juce::Component*> AccessibleTree::getWindows() const
+{
+    std::vector<juce::Component*> windows;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window->isVisible())
+            if (auto* handler = window->getAccessibilityHandler(); handler != nullptr && ! handler->isIgnored())
+                windows.push_back (window);
+
+    return windows;
+}
+
+bool AccessibleTree::isWindow (Id id) const
+{
+    auto* component = componentOf (id);
+    auto windows = getWindows();
+    return component != nullptr && std::find (windows.begin(), windows.end(), component) != windows.end();
+}
+
+AccessibleTree::Id AccessibleTree::windowOf (Id id) const
+{
+    if (auto* component = componentOf (id))
+        if (auto* window = component->getTopLevelComponent(); window->isOnDesktop())
+            return idOf (*window);
+
+    return none;
+}
+
+AccessibleTree::Id AccessibleTree::getParent (Id id) const
+{
+    auto* component = componentOf (id);
+
+    if (component == nullptr)
+        return none;
+
+    if (component->isOnDesktop())
+        return application;
+
+    if (auto* handler = handlerOf (id))
+        if (auto* parent = handler->getParent())
+            return idOf (parent->getComponent());
+
+    return none;
+}
+
+std::vector<AccessibleTree::Id> AccessibleTree::getChildren (Id id) const
+{
+    std::vector<Id> children;
+
+    if (id == application)
+    {
+        for (auto* window : getWindows())
+            children.push_back (idOf (*window));
+    }
+    else if (auto* handler = handlerOf (id))
+    {
+        for (auto* child : handler->getChildren())
+            if (! child->isIgnored())
+                children.push_back (idOf (child->getComponent()));
+    }
+
+    return children;
+}
+
+int AccessibleTree::getIndexInParent (Id id) const
+{
+    auto parent = getParent (id);
+
+    if (parent == none)
+        return -1;
+
+    auto siblings = getChildren (parent);
+    auto found = std::find (siblings.begin(), siblings.end(), id);
+    return found == siblings.end() ? -1 : (int) std::distance (siblings.begin(), found);
+}
+
+bool AccessibleTree::isInTree (Id id) const
+{
+    if (id == application)
+        return true;
+
+    auto parent = getParent (id);
+
+    if (parent == application)
+        return isWindow (id);
+
+    return parent != none && getIndexInParent (id) >= 0 && isInTree (parent);
+}
+
+//==============================================================================
+juce::String AccessibleTree::getName (Id id) const
+{
+    if (id == application)
+        return applicationName;
+
+    auto* handler = handlerOf (id);
+
+    if (handler == nullptr)
+        return {};
+
+    if (auto title = handler->getTitle(); title.isNotEmpty())
+        return title;
+
+    auto& component = handler->getComponent();
+
+    if (auto* caption = AccessibleCaption::of (component))
+        if (auto* captionHandler = caption->getAccessibilityHandler())
+            if (auto title = captionHandler->getTitle(); title.isNotEmpty())
+                return title;
+
+    // A window is called what its title bar says.
+    if (component.isOnDesktop())
+        return component.getName();
+
+    return {};
+}
+
+juce::String AccessibleTree::getDescription (Id id) const
+{
+    if (auto* handler = handlerOf (id))
+    {
+        if (auto description = handler->getDescription(); description.isNotEmpty())
+            return description;
+
+        // Where there is nothing more, what the tooltip says.
+        return handler->getHelp();
+    }
+
+    return {};
+}
+
+juce::String AccessibleTree::getHelp (Id id) const
+{
+    if (auto* handler = handlerOf (id))
+        return handler->getHelp();
+
+    return {};
+}
+
+Atspi::Role AccessibleTree::getRole (Id id) const
+{
+    if (id == application)
+        return Atspi::Role::application;
+
+    if (auto* handler = handlerOf (id))
+        return Atspi::roleFor (handler->getRole());
+
+    return Atspi::Role::invalid;
+}
+
+Atspi::StateSet AccessibleTree::getStates (Id id) const
+{
+    if (id == application)
+        return 0;
+
+    auto* component = componentOf (id);
+
+    if (component == nullptr)
+        return Atspi::bit (State::defunct);
+
+    auto* handler = handlerOf (id);
+
+    if (handler == nullptr)
+        return 0;
+
+    auto state = handler->getCurrentState();
+    Atspi::StateSet states = 0;
+    auto set = [&states] (State s, bool on)
+    {
+        if (on)
+            states |= Atspi::bit (s);
+    };
+
+    auto enabled = component->isEnabled();
+    set (State::enabled, enabled);
+    set (State::sensitive, enabled && ! component->isCurrentlyBlockedByAnotherModalComponent());
+    set (State::visible, component->isVisible());
+    set (State::showing, component->isShowing() && isInTree (id));
+
+    // The framework calls whatever its own reader focus can visit focusable;
+    // here it is what the keyboard reaches (a menu's items are reached by the arrow keys).
+    set (State::focusable, state.isFocusable() && (component->getWantsKeyboardFocus() || state.isSelectable()));
+    set (State::focused, getFocus() == id);
+    set (State::checkable, state.isCheckable());
+    set (State::checked, state.isChecked());
+    set (State::expandable, state.isExpandable());
+    set (State::expanded, state.isExpanded());
+    set (State::collapsed, state.isCollapsed());
+    set (State::selectable, state.isSelectable());
+    set (State::selected, state.isSelected());
+    set (State::multiSelectable, state.isMultiSelectable());
+
+    auto role = handler->getRole();
+
+    set (State::hasPopup, role == juce::AccessibilityRole::comboBox);
+
+    if (role == juce::AccessibilityRole::slider || role == juce::AccessibilityRole::scrollBar)
+    {
+        set (State::horizontal, component->getWidth() >= component->getHeight());
+        set (State::vertical, component->getWidth() < component->getHeight());
+    }
+
+    if (auto* text = handler->getTextInterface())
+    {
+        set (State::editable, ! text->isReadOnly());
+        set (State::readOnly, text->isReadOnly());
+
+        auto* editor = dynamic_cast<juce::TextEditor*> (component);
+        auto multiLine = editor != nullptr && editor->isMultiLine();
+        set (State::multiLine, multiLine);
+        set (State::singleLine, ! multiLine);
+    }
+    else if (auto* value = getRangedValue (id))
+    {
+        set (State::readOnly, value->isReadOnly());
+    }
+
+    if (component->isOnDesktop())
+    {
+        set (State::active, isActive (id));
+        set (State::modal, component->isCurrentlyModal (false));
+
+        if (auto* peer = component->getPeer())
+            set (State::resizable, (peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable) != 0);
+    }
+
+    return states;
+}
+
+std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const
+{
+    std::vector<Relation> relations;
+    auto* component = handlerOf (id) != nullptr ? componentOf (id) : nullptr;
+
+    if (component == nullptr)
+        return relations;
+
+    auto shown = [this] (juce::Component* c, Id& found)
+    {
+        found = idOf (*c);
+        return isInTree (found);
+    };
+
+    if (auto* caption = AccessibleCaption::of (*component))
+        if (Id captionId = none; shown (caption, captionId))
+            relations.push_back ({ Atspi::Relation::labelledBy, { captionId } });
+
+    Relation labelFor { Atspi::Relation::labelFor, {} };
+    Relation memberOf { Atspi::Relation::memberOf, {} };
+    auto* button = dynamic_cast<juce::Button*> (component);
+
+    forEachComponent (*component->getTopLevelComponent(), [&] (juce::Component& other)
+                      {
+                          Id otherId = none;
+
+                          if (AccessibleCaption::of (other) == component && shown (&other, otherId))
+                              labelFor.targets.push_back (otherId);
+
+                          if (button != nullptr && button->getRadioGroupId() != 0)
+                              if (auto* otherButton = dynamic_cast<juce::Button*> (&other))
+                                  if (otherButton->getRadioGroupId() == button->getRadioGroupId()
+                                      && otherButton->getParentComponent() == button->getParentComponent()
+                                      && shown (otherButton, otherId))
+                                      memberOf.targets.push_back (otherId); });
+
+    for (auto* relation : { &labelFor, &memberOf })
+        if (! relation->targets.empty())
+            relations.push_back (*relation);
+
+    return relations;
+}
+
+juce::StringArray AccessibleTree::getInterfaces (Id id) const
+{
+    juce::StringArray interfaces { Atspi::accessibleInterface };
+
+    if (id == application)
+    {
+        interfaces.add (Atspi::applicationInterface);
+        return interfaces;
+    }
+
+    interfaces.add (Atspi::componentInterface);
+
+    if (! getActions (id).empty())
+        interfaces.add (Atspi::actionInterface);
+
+    if (getRangedValue (id) != nullptr)
+        interfaces.add (Atspi::valueInterface);
+
+    if (getText (id) != nullptr)
+        interfaces.add (Atspi::textInterface);
+
+    return interfaces;
+}
+
+AccessibleTree::Id AccessibleTree::getFocus() const
+{
+
+    for (auto* window : getWindows())
+        if (auto* focused = window->getAccessibilityHandler()->getChildFocus())
+            return idOf (focused->getComponent());
+
+    // The framework's reader focus goes with an object that goes (a pop-up's
+    // item as the pop-up closes), while the keyboard's stays where it was.
+    for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr; c = c->getParentComponent())
+        if (auto* handler = c->getAccessibilityHandler(); handler != nullptr && ! handler->isIgnored())
+            if (auto id = idOf (*c); isInTree (id))
+                return id;
+
+    return none;
+}
+
+bool AccessibleTree::isActive (Id window) const
+{
+    auto* component = componentOf (window);
+    return component != nullptr && component->hasKeyboardFocus (true);
+}
+
+//==============================================================================
+std::vector<juce::AccessibilityActionType> AccessibleTree::getActions (Id id) const
+{
+    using Type = juce::AccessibilityActionType;
+    std::vector<Type> actions;
+
+    if (auto* handler = handlerOf (id))
+    {
+        for (auto type : { Type::press, Type::toggle, Type::showMenu, Type::focus })
+        {
+            // A radio button is switched on by a click; the framework's toggle
+            // would switch it off, which no click on it can.
+            if (type == Type::toggle && handler->getRole() == juce::AccessibilityRole::radioButton)
+                continue;
+
+            if (handler->getActions().contains (type))
+                actions.push_back (type);
+        }
+    }
+
+    return actions;
+}
+
+juce::AccessibilityValueInterface* AccessibleTree::getRangedValue (Id id) const
+{
+    if (auto* handler = handlerOf (id))
+        if (auto* value = handler->getValueInterface(); value != nullptr && value->getRange().isValid())
+            return value;
+
+    return nullptr;
+}
+
+juce::AccessibilityTextInterface* AccessibleTree::getText (Id id) const
+{
+    if (auto* handler = handlerOf (id))
+        return handler->getTextInterface();
+
+    return nullptr;
+}
+
+//==============================================================================
+std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (juce::Component& window) const
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+        return {};
+
+    // As the framework places the window on the screen, and draws it there.
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    auto bounds = peer->getBounds();
+    auto* display = displays.getDisplayForRect (bounds);
+    auto pixels = displays.logicalToPhysical (bounds, display);
+    auto perUnit = display != nullptr ? display->scale / (double) juce::Desktop::getInstance().getGlobalScaleFactor() : 1.0;
+
+    return Placement { pixels.getPosition(), (float) (window.getDesktopScaleFactor() * perUnit) };
+}
+
+juce::Rectangle<int> AccessibleTree::getPixelsOnScreen (Id id) const
+{
+    auto* component = componentOf (id);
+
+    if (component == nullptr)
+        return {};
+
+    auto* window = component->getTopLevelComponent();
+    auto placement = placementOf (*window);
+
+    if (! placement.has_value())
+        return {};
+
+    auto area = window->getLocalArea (component, component->getLocalBounds()).toFloat() * placement->scale;
+    return area.toNearestIntEdges() + placement->origin;
+}
+
+juce::Rectangle<int> AccessibleTree::getExtents (Id id, Coordinates coordinates) const
+{
+    auto pixels = getPixelsOnScreen (id);
+
+    if (pixels.isEmpty() && componentOf (id) == nullptr)
+        return {};
+
+    switch (coordinates)
+    {
+        case Coordinates::screen:
+            return pixels;
+
+        case Coordinates::window:
+            return pixels - getPixelsOnScreen (windowOf (id)).getPosition();
+
+        case Coordinates::parent:
+            if (auto parent = getParent (id); parent != application && parent != none)
+                return pixels - getPixelsOnScreen (parent).getPosition();
+
+            return pixels;
+    }
+
+    return pixels;
+}
+
+juce::Rectangle<int> AccessibleTree::toPixels (Id id, juce::Rectangle<int> screenArea) const
+{
+    auto* component = componentOf (id);
+
+    if (component == nullptr)
+        return {};
+
+    auto* window = component->getTopLevelComponent();
+    auto placement = placementOf (*window);
+
+    if (! placement.has_value())
+        return {};
+
+    auto area = (screenArea - window->getScreenPosition()).toFloat() * placement->scale;
+    return area.toNearestIntEdges() + placement->origin;
+}
+
+std::optional<juce::Point<int>> AccessibleTree::toScreenPoint (Id id, juce::Point<int> pixels, Coordinates coordinates) const
+{
+    auto* component = componentOf (id);
+
+    if (component == nullptr)
+        return {};
+
+    auto* window = component->getTopLevelComponent();
+    auto placement = placementOf (*window);
+
+    if (! placement.has_value())
+        return {};
+
+    if (coordinates == Coordinates::window)
+        pixels += getPixelsOnScreen (windowOf (id)).getPosition();
+    else if (coordinates == Coordinates::parent)
+        if (auto parent = getParent (id); parent != application && parent != none)
+            pixels += getPixelsOnScreen (parent).getPosition();
+
+    auto units = (pixels - placement->origin).toFloat() / placement->scale;
+    return window->getScreenPosition() + units.roundToInt();
+}
+
+AccessibleTree::Id AccessibleTree::getObjectAt (Id id, juce::Point<int> pixelsOnScreen) const
+{
+    auto children = getChildren (id);
+
+    // Of siblings that overlap, the later one is drawn over the earlier.
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+    {
+        auto* component = componentOf (*child);
+
+        if (component == nullptr || ! component->isShowing() || ! getPixelsOnScreen (*child).contains (pixelsOnScreen))
+            continue;
+
+        auto deeper = getObjectAt (*child, pixelsOnScreen);
+        return deeper != none ? deeper : *child;
+    }
+
+    return none;
+}

@@ -1,0 +1,189 @@
+// org.a11y.atspi.Component: where an object is on the screen, in the
+// screen's pixels, what is at a point, and the focus.
+
+#include "AtspiCalls.h"
+
+namespace
+{
+using namespace AtspiCalls;
+using Coordinates = AccessibleTree::Coordinates;
+
+std::optional<Coordinates> coordinatesOf (uint32_t type)
+{
+    if (type > (uint32_t) Coordinates::parent)
+        return {};
+
+    return (Coordinates) type;
+}
+
+int noSuchCoordinates (sd_bus_error* error, uint32_t type)
+{
+    return invalidArgs (error, "Coordinates are 0 (the screen), 1 (the window) or 2 (the parent), not " + juce::String (type));
+}
+
+int contains (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    int32_t x = 0, y = 0;
+    uint32_t type = 0;
+
+    if (! target || sd_bus_message_read (call, "iiu", &x, &y, &type) < 0)
+        return -EINVAL;
+
+    auto coordinates = coordinatesOf (type);
+
+    if (! coordinates)
+        return noSuchCoordinates (error, type);
+
+    return sd_bus_reply_method_return (call, "b", (int) target->tree.getExtents (target->id, *coordinates).contains (x, y));
+}
+
+int getAccessibleAtPoint (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    int32_t x = 0, y = 0;
+    uint32_t type = 0;
+
+    if (! target || sd_bus_message_read (call, "iiu", &x, &y, &type) < 0)
+        return -EINVAL;
+
+    auto coordinates = coordinatesOf (type);
+
+    if (! coordinates)
+        return noSuchCoordinates (error, type);
+
+    // The point on the screen: where the object is there, plus where the point is within it.
+    auto& tree = target->tree;
+    auto onScreen = juce::Point<int> (x, y) - tree.getExtents (target->id, *coordinates).getPosition()
+                    + tree.getExtents (target->id, Coordinates::screen).getPosition();
+
+    return reply (call, [&] (sd_bus_message* m)
+                  { target->server.appendReference (m, tree.getObjectAt (target->id, onScreen)); });
+}
+
+int getExtents (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    uint32_t type = 0;
+
+    if (! target || sd_bus_message_read (call, "u", &type) < 0)
+        return -EINVAL;
+
+    auto coordinates = coordinatesOf (type);
+
+    if (! coordinates)
+        return noSuchCoordinates (error, type);
+
+    auto area = target->tree.getExtents (target->id, *coordinates);
+    return sd_bus_reply_method_return (call, "(iiii)", area.getX(), area.getY(), area.getWidth(), area.getHeight());
+}
+
+int getPosition (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    uint32_t type = 0;
+
+    if (! target || sd_bus_message_read (call, "u", &type) < 0)
+        return -EINVAL;
+
+    auto coordinates = coordinatesOf (type);
+
+    if (! coordinates)
+        return noSuchCoordinates (error, type);
+
+    auto area = target->tree.getExtents (target->id, *coordinates);
+    return sd_bus_reply_method_return (call, "ii", area.getX(), area.getY());
+}
+
+int getSize (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+
+    if (! target)
+        return -EINVAL;
+
+    auto area = target->tree.getExtents (target->id, Coordinates::screen);
+    return sd_bus_reply_method_return (call, "ii", area.getWidth(), area.getHeight());
+}
+
+int getLayer (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+
+    if (! target)
+        return -EINVAL;
+
+    // AT-SPI's layers: 3 widget, 5 pop-up, 7 window.
+    auto role = target->tree.getRole (target->id);
+    uint32_t layer = role == Atspi::Role::menu ? 5 : target->tree.isWindow (target->id) ? 7 : 3;
+    return sd_bus_reply_method_return (call, "u", layer);
+}
+
+int getMdiZOrder (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    return target ? sd_bus_reply_method_return (call, "n", (int16_t) -1) : -EINVAL;
+}
+
+int grabFocus (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+
+    if (! target)
+        return -EINVAL;
+
+    auto& tree = target->tree;
+
+    // As the keyboard would: the framework moves its keyboard focus along.
+    if (auto* handler = tree.handlerOf (target->id))
+        handler->grabFocus();
+
+    return sd_bus_reply_method_return (call, "b", (int) (tree.exists (target->id) && tree.getFocus() == target->id));
+}
+
+int getAlpha (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+
+    if (! target)
+        return -EINVAL;
+
+    auto* component = target->tree.componentOf (target->id);
+    return sd_bus_reply_method_return (call, "d", component != nullptr ? (double) component->getAlpha() : 1.0);
+}
+
+// The windows keep their size and place, and nothing scrolls: these do nothing, and say so.
+int refuse (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    return target ? sd_bus_reply_method_return (call, "b", 0) : -EINVAL;
+}
+} // namespace
+
+TAMRIN_BEGIN_VTABLE
+
+const sd_bus_vtable* AtspiCalls::componentVtable()
+{
+    static const sd_bus_vtable vtable[] = {
+        SD_BUS_VTABLE_START (0),
+        SD_BUS_METHOD ("Contains", "iiu", "b", contains, 0),
+        SD_BUS_METHOD ("GetAccessibleAtPoint", "iiu", "(so)", getAccessibleAtPoint, 0),
+        SD_BUS_METHOD ("GetExtents", "u", "(iiii)", getExtents, 0),
+        SD_BUS_METHOD ("GetPosition", "u", "ii", getPosition, 0),
+        SD_BUS_METHOD ("GetSize", "", "ii", getSize, 0),
+        SD_BUS_METHOD ("GetLayer", "", "u", getLayer, 0),
+        SD_BUS_METHOD ("GetMDIZOrder", "", "n", getMdiZOrder, 0),
+        SD_BUS_METHOD ("GrabFocus", "", "b", grabFocus, 0),
+        SD_BUS_METHOD ("GetAlpha", "", "d", getAlpha, 0),
+        SD_BUS_METHOD ("SetExtents", "iiiiu", "b", refuse, 0),
+        SD_BUS_METHOD ("SetPosition", "iiu", "b", refuse, 0),
+        SD_BUS_METHOD ("SetSize", "ii", "b", refuse, 0),
+        SD_BUS_METHOD ("ScrollTo", "u", "b", refuse, 0),
+        SD_BUS_METHOD ("ScrollToPoint", "uii", "b", refuse, 0),
+        SD_BUS_VTABLE_END
+    };
+
+    return vtable;
+}
+
+TAMRIN_END_VTABLE
