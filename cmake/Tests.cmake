@@ -8,6 +8,11 @@ file (GLOB TAMRIN_TEST_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/*Tests.cpp")
 
 add_executable (tamrin_tests src/testing/TestMain.cpp ${TAMRIN_TEST_SOURCES})
+
+if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The desktop's launcher, registry and a screen reader, played for the bridge's tests.
+    target_sources (tamrin_tests PRIVATE src/accessibility/tests/DesktopAccessibility.cpp)
+endif()
 target_link_libraries (tamrin_tests PRIVATE tamrin_core tamrin_ctl GTest::gtest)
 
 # Some tests run the console tool as the process it is, beside a window in the test's own.

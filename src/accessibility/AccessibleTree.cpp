@@ -186,6 +186,10 @@ juce::String AccessibleTree::getName (Id id) const
 
     auto& component = handler->getComponent();
 
+    // A list with nothing chosen is called what it shows then, as one with a choice is.
+    if (auto* list = dynamic_cast<juce::ComboBox*> (&component))
+        return list->getTextWhenNothingSelected();
+
     if (auto* caption = AccessibleCaption::of (component))
         if (auto* captionHandler = caption->getAccessibilityHandler())
             if (auto title = captionHandler->getTitle(); title.isNotEmpty())

@@ -8,15 +8,16 @@
 class HeadlessPeer final : public juce::ComponentPeer
 {
 public:
-    HeadlessPeer (juce::Component& c, int windowStyle)
+    HeadlessPeer (juce::Component& c, int windowStyle, void* nativeHandle)
         : ComponentPeer (c, windowStyle)
+        , handle (nativeHandle)
     {
     }
 
     using ComponentPeer::globalToLocal;
     using ComponentPeer::localToGlobal;
 
-    void* getNativeHandle() const override { return nullptr; }
+    void* getNativeHandle() const override { return handle; }
     void setVisible (bool) override {}
     void setTitle (const juce::String&) override {}
     void setBounds (const juce::Rectangle<int>& newBounds, bool) override { bounds = newBounds; }
@@ -45,6 +46,7 @@ public:
 
 private:
     juce::Rectangle<int> bounds;
+    void* handle;
 };
 
 /** A top-level window around one component, on a HeadlessPeer: key presses
@@ -54,7 +56,17 @@ private:
 class HeadlessWindow final : public juce::Component
 {
 public:
-    explicit HeadlessWindow (juce::Component& content)
+    /** The framework gives components accessibility handlers only on a window
+        that has a handle of the system's.
+    */
+    enum class Accessibility
+    {
+        off,
+        on
+    };
+
+    explicit HeadlessWindow (juce::Component& content, Accessibility accessibility = Accessibility::off)
+        : accessible (accessibility == Accessibility::on)
     {
         // As the application's window: it hands the focus it is given to its content.
         setWantsKeyboardFocus (false);
@@ -69,7 +81,13 @@ public:
         removeFromDesktop();
     }
 
-    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags); }
+    // As the framework's own top-level windows present themselves.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::window);
+    }
+
+    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags, accessible ? this : nullptr); }
 
     /** The window manager activates the window, as when it has just opened. */
     void activate() { getPeer()->handleFocusGain(); }
@@ -90,4 +108,7 @@ public:
         peer->handleMouseEvent (type, at, down, juce::MouseInputSource::defaultPressure, 0.0f, time + 1);
         peer->handleMouseEvent (type, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, time + 2);
     }
+
+private:
+    bool accessible;
 };

@@ -1,0 +1,200 @@
+// The panel as a screen reader meets it on the accessibility bus: the bridge
+// on a private bus, with the desktop's launcher and registry played beside
+// it and a reader calling the objects as readers do. Each request against
+// the answer, the bytes the amplifier hears and what the widgets show; the
+// tree, the events, joining and leaving, and objects whose widget has gone.
+
+#include <juce_core/juce_core.h>
+
+#if JUCE_LINUX
+
+#include "accessibility/AccessibilityBridge.h"
+#include "accessibility/tests/DesktopAccessibility.h"
+#include "panel/tests/PanelSpy.h"
+#include "testing/HeadlessWindow.h"
+#include "testing/PrivateSessionBus.h"
+
+namespace
+{
+const Routing readerStereo4 { true, 4, 3, 5 };
+const Routing readerSplit35 { false, 4, 3, 5 };
+
+const Events stereoSet4 { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04" };
+const Events splitSet35 { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" };
+
+/** The panel in its window, on a desktop with accessibility on, and the bridge joined. */
+class ScreenReaderTest : public WatchedPanelTest
+{
+protected:
+    PrivateSessionBus daemon;
+    std::unique_ptr<DesktopAccessibility> desktop;
+    std::unique_ptr<HeadlessWindow> window;
+    std::unique_ptr<AccessibilityBridge> bridge;
+
+    void startDesktop (bool accessibilityOn = true)
+    {
+        ASSERT_TRUE (daemon.getAddress().isNotEmpty()) << "no dbus-daemon";
+        desktop = std::make_unique<DesktopAccessibility> (daemon.getAddress());
+        ASSERT_TRUE (desktop->isConnected());
+        desktop->startLauncher (accessibilityOn);
+    }
+
+    /** The window as the application opens it, at (100, 50) on the screen. */
+    void openWindow (const Routing& stored, bool amplifier)
+    {
+        storeSettings ({ { "StereoMode", stored.stereoMode ? "1" : "0" },
+                         { "VolumeMix", juce::String (stored.volumeMix).toRawUTF8() },
+                         { "VolumeCh1", juce::String (stored.volumeChannel1).toRawUTF8() },
+                         { "VolumeCh2", juce::String (stored.volumeChannel2).toRawUTF8() } });
+        ports.names = amplifier ? juce::StringArray ("Midi Through Port-0", "TAMRIN Sim") : juce::StringArray ("Midi Through Port-0");
+        openPanel();
+        watchWidgets();
+
+        window = std::make_unique<HeadlessWindow> (*panel, HeadlessWindow::Accessibility::on);
+        window->setName ("Tamrin Mirovel");
+        window->setTopLeftPosition (100, 50);
+        window->activate();
+        deliverPendingMessages();
+    }
+
+    /** The desktop, the window, and the bridge joined: nothing heard or announced yet. */
+    void start (const Routing& stored, bool amplifier)
+    {
+        startDesktop();
+        openWindow (stored, amplifier);
+        bridge = std::make_unique<AccessibilityBridge> ("Tamrin Mirovel");
+        ASSERT_TRUE (desktop->waitFor ([this]
+                                       { return bridge->isEmbedded(); }))
+            << "the application did not join the registry";
+        desktop->takeEvents();
+        ports.takeEvents();
+        heard.take();
+    }
+
+    void TearDown() override
+    {
+        bridge = nullptr;
+        closePanel();
+        window = nullptr;
+        desktop = nullptr;
+    }
+
+    std::string path (const std::string& object)
+    {
+        return object[0] == '/' ? object : desktop->find (object);
+    }
+};
+
+//==============================================================================
+/** A request as a reader makes it, to an object it names as it reads it ("role 'name'"). */
+struct ReaderCase
+{
+    const char* name;
+    Routing stored;
+    bool amplifier;
+    const char* object;
+    const char* request;
+    const char* answer; // the reply as text, or the error's name (and the start of its message)
+    Events heard;       // by the amplifier
+    const char* shown;  // the mode button on, and the sliders' values where they show
+};
+
+void PrintTo (const ReaderCase& c, std::ostream* out) { *out << c.name; }
+
+// clang-format off
+const ReaderCase readerCases[] = {
+    // What a reader reads.
+    { "TheApplicationIsNamed",            readerStereo4, true, Atspi::rootPath, "get Accessible.Name", "Tamrin Mirovel", {}, "Stereo Mix 4" },
+    { "TheApplicationHasItsWindow",       readerStereo4, true, Atspi::rootPath, "call Accessible.GetChildren", "[frame 'Tamrin Mirovel']", {}, "Stereo Mix 4" },
+    { "TheApplicationSaysItsToolkit",     readerStereo4, true, Atspi::rootPath, "get Application.ToolkitName", "JUCE", {}, "Stereo Mix 4" },
+    { "TheDeviceListIsLabelledByItsCaption", readerStereo4, true, "combo box 'TAMRIN Sim'", "call Accessible.GetRelationSet", "[(2 [label 'Device Connection:'])]", {}, "Stereo Mix 4" },
+    { "TheCaptionLabelsTheDeviceList",    readerStereo4, true, "label 'Device Connection:'", "call Accessible.GetRelationSet", "[(1 [combo box 'TAMRIN Sim'])]", {}, "Stereo Mix 4" },
+    { "WithNoPortTheListIsCalledWhatItShows", readerStereo4, false, "combo box 'Please select...'", "call Accessible.GetRoleName", "combo box", {}, "Stereo Mix hidden" },
+    { "TheModePairAreMembersOfOneGroup",  readerStereo4, true, "radio button 'Split'", "call Accessible.GetRelationSet", "[(5 [radio button 'Stereo Mix', radio button 'Split'])]", {}, "Stereo Mix 4" },
+    { "TheModeInEffectIsChecked",         readerStereo4, true, "radio button 'Stereo Mix'", "call Accessible.GetState", "[checked enabled focusable sensitive showing visible checkable]", {}, "Stereo Mix 4" },
+    { "TheOtherModeIsNot",                readerStereo4, true, "radio button 'Split'", "call Accessible.GetState", "[enabled focusable sensitive showing visible checkable]", {}, "Stereo Mix 4" },
+    { "AStereoSliderIsNamedByItsCaption", readerStereo4, true, "slider 'Sensitivity (dB)'", "get Value.CurrentValue", "4", {}, "Stereo Mix 4" },
+    { "ASplitSliderIsNamedByItsCaption",  readerSplit35, true, "slider 'Sensitivity Ch2 (dB)'", "get Value.CurrentValue", "5", {}, "Split 3 5" },
+    { "ASliderSaysItsRange",              readerStereo4, true, "slider 'Sensitivity (dB)'", "get Value.MaximumValue", "10", {}, "Stereo Mix 4" },
+    { "ASliderSaysItsStep",               readerStereo4, true, "slider 'Sensitivity (dB)'", "get Value.MinimumIncrement", "1", {}, "Stereo Mix 4" },
+    { "ASliderSaysItsValueAsText",        readerSplit35, true, "slider 'Sensitivity Ch1 (dB)'", "get Value.Text", "3", {}, "Split 3 5" },
+    { "ASliderSaysWhatItsTooltipSays",    readerStereo4, true, "slider 'Sensitivity (dB)'", "get Accessible.Description", "Adjust USB recording sensitivity 0..+10dB.", {}, "Stereo Mix 4" },
+    { "AButtonHasOneAction",              readerStereo4, true, "push button 'Refresh'", "call Action.GetActions", "[(Click Does what a click on it does )]", {}, "Stereo Mix 4" },
+    { "TheListOpensByAClickOrItsMenu",    readerStereo4, true, "combo box 'TAMRIN Sim'", "get Action.NActions", "2", {}, "Stereo Mix 4" },
+    { "TheInformationIsText",             readerStereo4, true, "static ''", "call Text.GetText ii 0 43", "This application allows the user to set the", {}, "Stereo Mix 4" },
+    { "TheInformationByWord",             readerStereo4, true, "static ''", "call Text.GetStringAtOffset iu 6 1", "application  5 17", {}, "Stereo Mix 4" },
+    { "TheInformationByLine",             readerStereo4, true, "static ''", "call Text.GetStringAtOffset iu 100 3", "\xc2\xb7 Stereo Mix - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n 89 157", {}, "Stereo Mix 4" },
+
+    // Where things are, in the screen's pixels: the window is at (100, 50).
+    { "ExtentsOnTheScreen",               readerStereo4, true, "combo box 'TAMRIN Sim'", "call Component.GetExtents u 0", "(332 194 216 24)", {}, "Stereo Mix 4" },
+    { "ExtentsInTheWindow",               readerStereo4, true, "slider 'Sensitivity (dB)'", "call Component.GetExtents u 1", "(232 200 288 24)", {}, "Stereo Mix 4" },
+    { "TheWindowOnTheScreen",             readerStereo4, true, "frame 'Tamrin Mirovel'", "call Component.GetExtents u 0", "(100 50 600 400)", {}, "Stereo Mix 4" },
+    { "WhatIsAtAPoint",                   readerStereo4, true, "frame 'Tamrin Mirovel'", "call Component.GetAccessibleAtPoint iiu 580 205 0", "push button 'Refresh'", {}, "Stereo Mix 4" },
+    { "NothingAtAPointOutside",           readerStereo4, true, "frame 'Tamrin Mirovel'", "call Component.GetAccessibleAtPoint iiu 5 5 0", "null", {}, "Stereo Mix 4" },
+    { "APointInsideIsContained",          readerStereo4, true, "radio button 'Split'", "call Component.Contains iiu 80 230 1", "true", {}, "Stereo Mix 4" },
+
+    // What a reader does is what the mouse does: the same bytes.
+    { "AValueSentAsADragSendsIt",         readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue d 7", "", { "B0 06 07" }, "Stereo Mix 7" },
+    { "TheTopValueIsTaken",               readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue d 10", "", { "B0 06 0A" }, "Stereo Mix 10" },
+    { "AValueBetweenStepsGoesToTheNearest", readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue d 2.6", "", { "B0 06 03" }, "Stereo Mix 3" },
+    { "AValueOfChannel1ContinuesTheWriter", readerSplit35, true, "slider 'Sensitivity Ch1 (dB)'", "set Value.CurrentValue d 0", "", { "B0 63 01", "B0 62 0A", "B0 06 00" }, "Split 0 5" },
+    { "TheSameValueSendsNothing",         readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue d 4", "", {}, "Stereo Mix 4" },
+    // As a click on it does: the framework switches the other button off first, with a notification.
+    { "ClickingTheOtherModeSwitches",     readerStereo4, true, "radio button 'Split'", "call Action.DoAction i 0", "true", concat (splitSet35, splitSet35), "Split 3 5" },
+    { "ClickingTheModeInEffectSendsItAgain", readerStereo4, true, "radio button 'Stereo Mix'", "call Action.DoAction i 0", "true", stereoSet4, "Stereo Mix 4" },
+    { "ClickingRefreshOpensThePortAgain", readerStereo4, true, "push button 'Refresh'", "call Action.DoAction i 0", "true", { "close TAMRIN Sim", "open TAMRIN Sim", "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04" }, "Stereo Mix 4" },
+
+    // Bad input changes nothing and sends nothing.
+    { "AValueAboveTheRangeIsRefused",     readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue d 11", "org.freedesktop.DBus.Error.InvalidArgs: The value is a number from 0 to 10, not 11", {}, "Stereo Mix 4" },
+    { "AValueBelowTheRangeIsRefused",     readerSplit35, true, "slider 'Sensitivity Ch2 (dB)'", "set Value.CurrentValue d -0.5", "org.freedesktop.DBus.Error.InvalidArgs: The value is a number from 0 to 10, not -0.5", {}, "Split 3 5" },
+    { "NotANumberIsRefused",              readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue d nan", "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4" },
+    { "AValueOfTheWrongTypeIsRefused",    readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue s 7", "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4" },
+    { "AnActionThatIsNotThereIsRefused",  readerStereo4, true, "radio button 'Split'", "call Action.DoAction i 1", "org.freedesktop.DBus.Error.InvalidArgs: No action 1: it has 1", {}, "Stereo Mix 4" },
+    { "AChildThatIsNotThereIsRefused",    readerStereo4, true, "frame 'Tamrin Mirovel'", "call Accessible.GetChildAtIndex i 9", "org.freedesktop.DBus.Error.InvalidArgs: No child 9: it has 1", {}, "Stereo Mix 4" },
+    { "CoordinatesOfNoKindAreRefused",    readerStereo4, true, "push button 'Refresh'", "call Component.GetExtents u 3", "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4" },
+    { "APathThatNamesNothingIsRefused",   readerStereo4, true, "/org/a11y/atspi/accessible/9999", "get Accessible.Name", "org.freedesktop.DBus.Error.UnknownObject", {}, "Stereo Mix 4" },
+    { "APathWithALeadingZeroNamesNothing", readerStereo4, true, "/org/a11y/atspi/accessible/01", "call Accessible.GetRole", "org.freedesktop.DBus.Error.UnknownObject", {}, "Stereo Mix 4" },
+    { "ALabelHasNoValue",                 readerStereo4, true, "label 'Device Connection:'", "set Value.CurrentValue d 1", "org.freedesktop.DBus.Error.Unknown", {}, "Stereo Mix 4" },
+    { "TheWindowCannotBeMoved",           readerStereo4, true, "frame 'Tamrin Mirovel'", "call Component.SetPosition iiu 0 0 0", "false", {}, "Stereo Mix 4" },
+};
+// clang-format on
+
+class ScreenReaderRequests : public ScreenReaderTest
+    , public ::testing::WithParamInterface<ReaderCase>
+{
+};
+
+TEST_P (ScreenReaderRequests, AnswerAsTheTableSays)
+{
+    auto& row = GetParam();
+    start (row.stored, row.amplifier);
+
+    auto objectPath = path (row.object);
+    ASSERT_FALSE (objectPath.empty()) << "no " << row.object << " in:\n"
+                                      << ::testing::PrintToString (desktop->readTree());
+
+    auto answer = desktop->ask (objectPath, row.request);
+    deliverPendingMessages();
+    auto expected = std::string (row.answer);
+
+    if (expected.rfind ("org.freedesktop.DBus.Error.", 0) == 0)
+        EXPECT_EQ (answer.error.substr (0, expected.size()), expected) << answer.value;
+    else
+    {
+        EXPECT_EQ (answer.error, "");
+        EXPECT_EQ (answer.value, expected);
+    }
+
+    EXPECT_EQ (ports.takeEvents(), row.heard);
+    EXPECT_EQ (shown(), row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P (AccessibilityBus,
+                          ScreenReaderRequests,
+                          ::testing::ValuesIn (readerCases),
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param.name); });
+
+} // namespace
+
+#endif
