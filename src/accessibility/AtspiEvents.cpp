@@ -147,9 +147,9 @@ std::map<AccessibleTree::Id, AtspiEvents::Seen> AtspiEvents::look()
     for (auto* window : tree.getWindows())
         watchComponentsOf (*window);
 
-    // What was shown and is hidden now is still followed: it may show again.
+    // What was shown and is hidden now is still followed, while on a window: it may show again.
     for (auto& [id, before] : seen)
-        if (now.count (id) == 0 && tree.exists (id))
+        if (now.count (id) == 0 && tree.handlerOf (id) != nullptr)
             now[id] = lookAt (id, tree.getParent (id), -1, false);
 
     return now;
@@ -199,7 +199,8 @@ void AtspiEvents::announceChanges()
             server.emit (id, Atspi::windowEvents, "Destroy", "", 0, 0, [&before] (sd_bus_message* m)
                          { sd_bus_message_append (m, "v", "s", before.name.toRawUTF8()); });
 
-        if (! tree.exists (id))
+        // Gone, or gone with its window: readers forget it.
+        if (now.count (id) == 0)
             server.emitRemovedFromCache (id);
     }
 
@@ -287,7 +288,7 @@ void AtspiEvents::announceChanges()
     // The focus, last: a reader presents it in the window now active.
     if (auto newFocus = tree.getFocus(); newFocus != focus)
     {
-        if (focus != AccessibleTree::none && tree.exists (focus))
+        if (now.count (focus) != 0)
             announceState (focus, State::focused, false);
 
         if (newFocus != AccessibleTree::none)

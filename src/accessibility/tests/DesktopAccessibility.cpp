@@ -416,7 +416,10 @@ void DesktopAccessibility::readTree (const std::string& path, int depth, std::ve
     auto relations = call (path, "Accessible", "GetRelationSet");
 
     if (relations.error.empty() && relations.value != "[]")
-        line += " relations " + relations.value;
+    {
+        auto named = juce::String (relations.value).replace ("(1 [", "(label-for [").replace ("(2 [", "(labelled-by [").replace ("(5 [", "(member-of [");
+        line += " " + named.toStdString();
+    }
 
     lines.push_back (line);
 

@@ -8,83 +8,10 @@
 
 #if JUCE_LINUX
 
-#include "accessibility/AccessibilityBridge.h"
-#include "accessibility/tests/DesktopAccessibility.h"
-#include "panel/tests/PanelSpy.h"
-#include "testing/HeadlessWindow.h"
-#include "testing/PrivateSessionBus.h"
+#include "accessibility/tests/ScreenReaderFixture.h"
 
 namespace
 {
-const Routing readerStereo4 { true, 4, 3, 5 };
-const Routing readerSplit35 { false, 4, 3, 5 };
-
-const Events stereoSet4 { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04" };
-const Events splitSet35 { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" };
-
-/** The panel in its window, on a desktop with accessibility on, and the bridge joined. */
-class ScreenReaderTest : public WatchedPanelTest
-{
-protected:
-    PrivateSessionBus daemon;
-    std::unique_ptr<DesktopAccessibility> desktop;
-    std::unique_ptr<HeadlessWindow> window;
-    std::unique_ptr<AccessibilityBridge> bridge;
-
-    void startDesktop (bool accessibilityOn = true)
-    {
-        ASSERT_TRUE (daemon.getAddress().isNotEmpty()) << "no dbus-daemon";
-        desktop = std::make_unique<DesktopAccessibility> (daemon.getAddress());
-        ASSERT_TRUE (desktop->isConnected());
-        desktop->startLauncher (accessibilityOn);
-    }
-
-    /** The window as the application opens it, at (100, 50) on the screen. */
-    void openWindow (const Routing& stored, bool amplifier)
-    {
-        storeSettings ({ { "StereoMode", stored.stereoMode ? "1" : "0" },
-                         { "VolumeMix", juce::String (stored.volumeMix).toRawUTF8() },
-                         { "VolumeCh1", juce::String (stored.volumeChannel1).toRawUTF8() },
-                         { "VolumeCh2", juce::String (stored.volumeChannel2).toRawUTF8() } });
-        ports.names = amplifier ? juce::StringArray ("Midi Through Port-0", "TAMRIN Sim") : juce::StringArray ("Midi Through Port-0");
-        openPanel();
-        watchWidgets();
-
-        window = std::make_unique<HeadlessWindow> (*panel, HeadlessWindow::Accessibility::on);
-        window->setName ("Tamrin Mirovel");
-        window->setTopLeftPosition (100, 50);
-        window->activate();
-        deliverPendingMessages();
-    }
-
-    /** The desktop, the window, and the bridge joined: nothing heard or announced yet. */
-    void start (const Routing& stored, bool amplifier)
-    {
-        startDesktop();
-        openWindow (stored, amplifier);
-        bridge = std::make_unique<AccessibilityBridge> ("Tamrin Mirovel");
-        ASSERT_TRUE (desktop->waitFor ([this]
-                                       { return bridge->isEmbedded(); }))
-            << "the application did not join the registry";
-        desktop->takeEvents();
-        ports.takeEvents();
-        heard.take();
-    }
-
-    void TearDown() override
-    {
-        bridge = nullptr;
-        closePanel();
-        window = nullptr;
-        desktop = nullptr;
-    }
-
-    std::string path (const std::string& object)
-    {
-        return object[0] == '/' ? object : desktop->find (object);
-    }
-};
-
 //==============================================================================
 /** A request as a reader makes it, to an object it names as it reads it ("role 'name'"). */
 struct ReaderCase
@@ -140,8 +67,8 @@ const ReaderCase readerCases[] = {
     { "AValueOfChannel1ContinuesTheWriter", readerSplit35, true, "slider 'Sensitivity Ch1 (dB)'", "set Value.CurrentValue d 0", "", { "B0 63 01", "B0 62 0A", "B0 06 00" }, "Split 0 5" },
     { "TheSameValueSendsNothing",         readerStereo4, true, "slider 'Sensitivity (dB)'", "set Value.CurrentValue d 4", "", {}, "Stereo Mix 4" },
     // As a click on it does: the framework switches the other button off first, with a notification.
-    { "ClickingTheOtherModeSwitches",     readerStereo4, true, "radio button 'Split'", "call Action.DoAction i 0", "true", concat (splitSet35, splitSet35), "Split 3 5" },
-    { "ClickingTheModeInEffectSendsItAgain", readerStereo4, true, "radio button 'Stereo Mix'", "call Action.DoAction i 0", "true", stereoSet4, "Stereo Mix 4" },
+    { "ClickingTheOtherModeSwitches",     readerStereo4, true, "radio button 'Split'", "call Action.DoAction i 0", "true", concat (heardSplit35, heardSplit35), "Split 3 5" },
+    { "ClickingTheModeInEffectSendsItAgain", readerStereo4, true, "radio button 'Stereo Mix'", "call Action.DoAction i 0", "true", heardStereo4, "Stereo Mix 4" },
     { "ClickingRefreshOpensThePortAgain", readerStereo4, true, "push button 'Refresh'", "call Action.DoAction i 0", "true", { "close TAMRIN Sim", "open TAMRIN Sim", "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04" }, "Stereo Mix 4" },
 
     // Bad input changes nothing and sends nothing.
