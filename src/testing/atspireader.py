@@ -1,0 +1,117 @@
+"""A screen reader's view of the application, through python3-pyatspi on
+the accessibility bus of the session in its environment. Run as a program,
+one request at a time, so that each test's bus is the one it talks to:
+
+    atspireader.py tree                   the application's tree, one object a line
+    atspireader.py apps                   the names of the applications on the bus
+    atspireader.py set ROLE NAME VALUE    sets an object's Value
+    atspireader.py do ROLE NAME [INDEX]   does one of its actions (the first by default)
+    atspireader.py focus ROLE NAME        gives it the focus
+    atspireader.py listen                 prints each event as it comes, until ended
+
+An object is found by its role and name, as a reader presents it ("slider"
+"Sensitivity (dB)"). What a request ends with goes to standard output."""
+
+import sys
+
+import pyatspi
+
+APPLICATION = "Tamrin Mirovel"
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == APPLICATION:
+            return app
+    raise SystemExit(f"no application named {APPLICATION} on the accessibility bus")
+
+
+def objects(root):
+    yield root
+    for i in range(root.childCount):
+        child = root.getChildAtIndex(i)
+        if child is not None:
+            yield from objects(child)
+
+
+def find(role, name):
+    for obj in objects(application()):
+        if obj.getRoleName() == role and obj.name == name:
+            return obj
+    raise SystemExit(f"no {role} '{name}'")
+
+
+def label(obj):
+    return f"{obj.getRoleName()} '{obj.name}'"
+
+
+def describe(obj):
+    """One object as a reader has it: role, name, states, value, labels, and
+    where it is on the screen in pixels."""
+    states = sorted(pyatspi.stateToString(s) for s in obj.getState().getStates())
+    line = f"{label(obj)} [{', '.join(states)}]"
+    try:
+        value = obj.queryValue()
+        line += f" value {value.currentValue:g} of {value.minimumValue:g}..{value.maximumValue:g} by {value.minimumIncrement:g}"
+    except NotImplementedError:
+        pass
+    for relation in obj.getRelationSet():
+        kind = str(relation.getRelationType()).split("RELATION_")[-1].split()[0].lower().replace("_", "-")
+        targets = ", ".join(label(relation.getTarget(i)) for i in range(relation.getNTargets()))
+        line += f" {kind} {targets}"
+    try:
+        x, y, width, height = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        line += f" at ({x}, {y}, {width}, {height})"
+    except NotImplementedError:
+        pass
+    return line
+
+
+def tree(obj, depth=0):
+    print("  " * depth + describe(obj))
+    for i in range(obj.childCount):
+        tree(obj.getChildAtIndex(i), depth + 1)
+
+
+def listen():
+    def heard(event):
+        try:
+            source = label(event.source)
+        except Exception:  # an object gone by the time its event is read
+            source = "(gone)"
+        value = event.any_data if isinstance(event.any_data, (int, float, str)) else ""
+        print(f"{event.type} {source} {event.detail1} {value}".rstrip(), flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed", "object:property-change",
+                                           "object:children-changed", "window", "focus")
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
+def main(request, *arguments):
+    if request == "tree":
+        tree(application())
+    elif request == "apps":
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None:
+                print(app.name)
+    elif request == "set":
+        role, name, value = arguments
+        try:
+            find(role, name).queryValue().currentValue = float(value)
+            print("ok")
+        except Exception as refused:
+            print(f"refused: {refused}")
+    elif request == "do":
+        role, name, *index = arguments
+        print(find(role, name).queryAction().doAction(int(index[0]) if index else 0))
+    elif request == "focus":
+        print(find(*arguments).queryComponent().grabFocus())
+    elif request == "listen":
+        listen()
+    else:
+        raise SystemExit(f"unknown request {request}")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])

@@ -1,0 +1,110 @@
+"""A desktop's accessibility, on a session bus and an X server of the test's
+own: at-spi2-core's bus launcher (which starts the accessibility bus, and
+there the registry), accessibility on or off as a screen reader sets it, and
+a screen reader's requests through python3-pyatspi (atspireader.py)."""
+
+import os
+import subprocess
+import tempfile
+import threading
+import time
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspireader.py")
+
+# A reader in an emulated guest takes some seconds for a request.
+TIMEOUT = 120
+
+
+class AccessibilityBus:
+    """The launcher for the given session bus and display, for the life of the object."""
+
+    def __init__(self, xvfb, session, enabled=True):
+        self.session = session
+        self.home = tempfile.mkdtemp(prefix="tamrin-a11y-")
+        self.environment = dict(session.env(xvfb.env()), HOME=self.home, GSETTINGS_BACKEND="memory")
+        self.process = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=self.environment,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + TIMEOUT
+        while not self._owned():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("the accessibility bus launcher did not start")
+            time.sleep(0.1)
+        self.set_status(is_enabled=enabled)
+
+    def _owned(self):
+        result = subprocess.run(["gdbus", "call", "--address", self.session.address, "--dest", "org.freedesktop.DBus",
+                                 "--object-path", "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                                 "org.a11y.Bus"], capture_output=True, text=True, timeout=30)
+        return result.stdout.strip() == "(true,)"
+
+    def set_status(self, is_enabled=None, screen_reader=None):
+        """As a screen reader does when it starts (True) or stops (False)."""
+        for name, value in (("IsEnabled", is_enabled), ("ScreenReaderEnabled", screen_reader)):
+            if value is not None:
+                subprocess.run(["gdbus", "call", "--address", self.session.address, "--dest", "org.a11y.Bus",
+                                "--object-path", "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                                "org.a11y.Status", name, "<true>" if value else "<false>"],
+                               check=True, capture_output=True, timeout=30)
+
+    def env(self):
+        return dict(self.environment)
+
+    def reader(self, *request):
+        """One request of the screen reader; its standard output's lines."""
+        result = subprocess.run(["/usr/bin/python3", READER, *request], env=self.env(), capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        if result.returncode != 0:
+            raise AssertionError(f"the reader's {' '.join(request)} failed: {result.stderr.strip()}")
+        return result.stdout.splitlines()
+
+    def tree(self):
+        return self.reader("tree")
+
+    def applications(self):
+        return self.reader("apps")
+
+    def listen(self):
+        return Listener(self)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(30)
+        subprocess.run(["rm", "-rf", self.home])
+
+
+class Listener:
+    """A screen reader hearing every event, each line as it comes."""
+
+    def __init__(self, bus):
+        self.process = subprocess.Popen(["/usr/bin/python3", READER, "listen"], env=bus.env(),
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.lines = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.wait_for(lambda line: line == "listening")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.append(line.rstrip("\n"))
+
+    def wait_for(self, matches, timeout=TIMEOUT):
+        """The first line heard that matches, waiting for it as long as the timeout."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for line in list(self.lines):
+                if matches(line):
+                    return line
+            if time.monotonic() > deadline:
+                raise AssertionError(f"not heard; heard: {self.lines}")
+            time.sleep(0.05)
+
+    def take(self):
+        taken, self.lines = self.lines, []
+        return taken
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(30)
+        self.reader.join(timeout=5)
+        self.process.stdout.close()
