@@ -18,6 +18,8 @@ tests=(
     python3 python3-pil python3-mido python3-rtmidi openbox python3-xlib
     # a session bus of the tests' own, and gdbus to talk to the window on it
     dbus-daemon libglib2.0-bin
+    # the desktop's accessibility bus (its launcher and registry) and a screen reader's client library
+    at-spi2-core python3-pyatspi
     # the guest with a real ALSA sequencer; ALSA's own tools and GNU time for the benchmark
     qemu-system-x86 busybox-static kmod alsa-utils time
     # hardening: the sanitizers and the fuzzer (clang), Valgrind

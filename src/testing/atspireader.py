@@ -42,7 +42,9 @@ def find(role, name):
 
 
 def label(obj):
-    return f"{obj.getRoleName()} '{obj.name}'"
+    """Its role and name, a line break in the name written as \\n: one line an object."""
+    name = obj.name.replace("\n", "\\n")
+    return f"{obj.getRoleName()} '{name}'"
 
 
 def describe(obj):

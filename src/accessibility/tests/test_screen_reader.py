@@ -1,0 +1,152 @@
+"""The window as a screen reader finds it on a desktop: at-spi2-core's bus
+launcher and registry on a session bus and an X server of the test's own,
+and python3-pyatspi reading the window. Without an amplifier (no MIDI here):
+its parts with the amplifier are in the end-to-end suite."""
+
+import os
+import time
+import unittest
+
+from Xlib import display
+
+from appprocess import App, OnXvfb, TemporaryHome
+from scaleddesktop import ScaledDesktop
+from screenreader import TIMEOUT, AccessibilityBus
+from sessionbus import SessionBus
+
+# The panel inside the window: the framework's border and title bar around it.
+PANEL_IN_WINDOW = (1, 27)
+
+
+def folder_is_a_file(home):
+    """~/Vantrel is a file: the settings cannot be saved at quit."""
+    with open(os.path.dirname(home.settings_file), "w") as f:
+        f.write("in the way")
+
+
+class ScreenReaderTest(OnXvfb):
+    def start(self, enabled=True, home=None, env=None):
+        """The session bus, the accessibility bus on it, and the window."""
+        self.session = SessionBus()
+        self.addCleanup(self.session.stop)
+        self.bus = AccessibilityBus(self.xvfb, self.session, enabled=enabled)
+        self.addCleanup(self.bus.stop)
+        if home is None:
+            home = TemporaryHome()
+            self.addCleanup(home.remove)
+        app = App(self.xvfb, home.path, env=dict({"DBUS_SESSION_BUS_ADDRESS": self.session.address}, **(env or {})))
+        self.addCleanup(self.dispose, app)
+        app.wait_for_window()
+        return app
+
+    @staticmethod
+    def dispose(app):
+        app.kill()
+        for pipe in (app.process.stdout, app.process.stderr):
+            pipe.close()
+
+    def wait_until(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.2)
+
+    def joined(self):
+        return "Tamrin Mirovel" in self.bus.applications()
+
+
+class WithoutAnAmplifierTest(ScreenReaderTest):
+    def test_the_window_as_a_reader_finds_it_where_it_is_on_the_screen(self):
+        app = self.start()
+        self.wait_until(self.joined, "the window did not join the accessibility bus")
+        left, top, width, height = app.geometry()
+        x, y = left + PANEL_IN_WINDOW[0], top + PANEL_IN_WINDOW[1]
+
+        tree = self.bus.tree()
+        print("\n" + "\n".join(tree))
+        self.assertEqual(tree[0], "application 'Tamrin Mirovel' []")
+        self.assertEqual(tree[1], f"  frame 'Tamrin Mirovel' [active, enabled, sensitive, showing, visible] at ({left}, {top}, {width}, {height})")
+        self.assertIn(f"      combo box 'Please select...' [collapsed, enabled, expandable, focusable, has popup, sensitive, showing, visible]"
+                      f" labelled-by label 'Device Connection:' at ({x + 232}, {y + 144}, 216, 24)", tree)
+        self.assertIn(f"      push button 'Refresh' [enabled, focusable, sensitive, showing, visible] at ({x + 448}, {y + 144}, 71, 24)", tree)
+        # No amplifier: no mode and no level to read.
+        self.assertFalse([line for line in tree if "radio button" in line or "slider" in line], tree)
+
+    def test_at_2x_where_things_are_is_counted_in_the_screens_pixels(self):
+        desktop = ScaledDesktop(self.xvfb, 2, (1280, 800))
+        self.addCleanup(desktop.stop)
+        app = self.start()
+        self.wait_until(self.joined, "the window did not join the accessibility bus")
+        left, top, width, height = app.geometry()
+        self.assertEqual((width, height), (1204, 856))
+        x, y = left + 2 * PANEL_IN_WINDOW[0], top + 2 * PANEL_IN_WINDOW[1]
+
+        tree = self.bus.tree()
+        self.assertTrue(tree[1].endswith(f" at ({left}, {top}, 1204, 856)"), tree[1])
+        refresh = [line for line in tree if "push button 'Refresh'" in line]
+        self.assertEqual(len(refresh), 1, tree)
+        self.assertTrue(refresh[0].endswith(f" at ({x + 2 * 448}, {y + 2 * 144}, 142, 48)"), refresh[0])
+
+    def test_only_while_accessibility_is_on(self):
+        self.start(enabled=False)
+        time.sleep(2)
+        self.assertFalse(self.joined(), "on the bus while accessibility is off")
+
+        # A screen reader starts (the launcher turns accessibility on with it): the window is there for it.
+        self.bus.set_status(screen_reader=True)
+        self.wait_until(self.joined, "the window did not join when a reader started")
+
+        # The reader stops, and accessibility stays on as the launcher keeps it: so does the window.
+        self.bus.set_status(screen_reader=False)
+        time.sleep(2)
+        self.assertTrue(self.joined(), "the window left while accessibility is on")
+
+        # Accessibility turned off: the window goes.
+        self.bus.set_status(is_enabled=False)
+        self.wait_until(lambda: not self.joined(), "the window stayed on the bus after accessibility was turned off")
+
+    def test_without_a_session_bus_the_display_says_where_the_bus_is(self):
+        # A desktop's X server has clients all along: Xvfb without any forgets the root window's properties.
+        desktop = display.Display(self.xvfb.display)
+        self.addCleanup(desktop.close)
+        session = SessionBus()
+        self.addCleanup(session.stop)
+        self.bus = AccessibilityBus(self.xvfb, session)
+        self.addCleanup(self.bus.stop)
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+
+        # As over ssh with X forwarding: the display, and no session bus.
+        app = App(self.xvfb, home.path)
+        self.addCleanup(self.dispose, app)
+        app.wait_for_window()
+        self.wait_until(self.joined, "the window did not join through the display's bus")
+
+
+class SaveFailureBoxTest(ScreenReaderTest):
+    def test_a_reader_reads_it_and_its_button_ends_the_program(self):
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        folder_is_a_file(home)
+        app = self.start(home=home)
+        self.wait_until(self.joined, "the window did not join the accessibility bus")
+
+        app.click_close_button()
+
+        def box_shown():
+            return any(line.startswith("  dialog 'Settings not saved'") for line in self.bus.tree())
+
+        self.wait_until(box_shown, "the reader found no message box")
+        tree = self.bus.tree()
+        print("\n" + "\n".join(tree))
+        self.assertFalse([line for line in tree if "frame 'Tamrin Mirovel'" in line], "the main window stayed")
+        self.assertTrue([line for line in tree if line.startswith("    label 'Settings not saved. The routing mode and the sensitivity levels")
+                         and f"{os.path.dirname(home.settings_file)} is a file, not a folder.'" in line], tree)
+        self.assertTrue([line for line in tree if line.startswith("    push button 'Quit'")], tree)
+
+        self.assertEqual(self.bus.reader("do", "push button", "Quit"), ["True"])
+        self.assertEqual(app.wait(), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
