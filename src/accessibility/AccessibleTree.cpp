@@ -195,8 +195,8 @@ juce::String AccessibleTree::getName (Id id) const
             if (auto title = captionHandler->getTitle(); title.isNotEmpty())
                 return title;
 
-    // A window is called what its title bar says.
-    if (component.isOnDesktop())
+    // A window is called what its title bar says; a pop-up has none.
+    if (component.isOnDesktop() && (handler->getRole() == juce::AccessibilityRole::window || handler->getRole() == juce::AccessibilityRole::dialogWindow))
         return component.getName();
 
     return {};

@@ -52,8 +52,10 @@ class AccessibilityBus:
 
     def reader(self, *request):
         """One request of the screen reader; its standard output's lines."""
-        result = subprocess.run(["/usr/bin/python3", READER, *request], env=self.env(), capture_output=True, text=True,
-                                timeout=TIMEOUT)
+        # libatspi lets go of a reply it never got when a value is refused, which
+        # libdbus would end the reader for: its warnings are only warnings here.
+        result = subprocess.run(["/usr/bin/python3", READER, *request], env=dict(self.env(), DBUS_FATAL_WARNINGS="0"),
+                                capture_output=True, text=True, timeout=TIMEOUT)
         if result.returncode != 0:
             raise AssertionError(f"the reader's {' '.join(request)} failed: {result.stderr.strip()}")
         return result.stdout.splitlines()

@@ -1,0 +1,105 @@
+"""The panel through a screen reader, with the amplifier's port on a real
+ALSA sequencer: at-spi2-core's launcher and registry for the window's
+display, python3-pyatspi reading the window as Stereo Mix and as Split,
+setting a level and clicking a mode as the mouse would (the amplifier hears
+the same bytes), choosing a port in the device list's pop-up, and hearing a
+Tab as the focus moving."""
+
+import time
+import unittest
+
+from appprocess import TemporaryHome, settings_xml
+from e2ecase import ACTION_TIMEOUT, EndToEndTest
+from screenreader import TIMEOUT, AccessibilityBus
+from sessionbus import SessionBus
+
+
+def split_set(channel1, channel2):
+    return ["B0 63 01", "B0 62 08", "B0 06 01",
+            "B0 63 01", "B0 62 0A", f"B0 06 {channel1:02X}",
+            "B0 63 01", "B0 62 0B", f"B0 06 {channel2:02X}"]
+
+
+STEREO_MIX_AT_4 = ["B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04"]
+
+
+def with_prefix(tree, prefix):
+    return [line.strip() for line in tree if line.strip().startswith(prefix)]
+
+
+class ScreenReaderAndTheAmplifierTest(EndToEndTest):
+    def start_window(self):
+        session = SessionBus()
+        self.addCleanup(session.stop)
+        self.bus = AccessibilityBus(self.xvfb, session)
+        self.addCleanup(self.bus.stop)
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        home.write_settings(settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=1))
+
+        self.start_peer()
+        with self.expect_sent(STEREO_MIX_AT_4):
+            app = self.start_app(home, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
+        self.wait_for(lambda: "Tamrin Mirovel" in self.bus.applications(), "the window did not join the accessibility bus")
+        return app
+
+    def wait_for(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.5)
+
+    def test_a_reader_reads_sets_clicks_chooses_and_follows_the_focus(self):
+        app = self.start_window()
+
+        tree = self.bus.tree()
+        print("\nStereo Mix:\n" + "\n".join(tree))
+        self.assertTrue(with_prefix(tree, "combo box 'TAMRIN Sim' [collapsed, enabled, expandable, focusable, has popup, sensitive, showing,"
+                                          " visible] labelled-by label 'Device Connection:'"), tree)
+        self.assertTrue(with_prefix(tree, "radio button 'Stereo Mix' [checkable, checked,"), tree)
+        self.assertTrue(with_prefix(tree, "slider 'Sensitivity (dB)' [enabled, focusable, horizontal, sensitive, showing, visible] value 4 of 0..10 by 1 labelled-by label 'Sensitivity (dB)'"), tree)
+        self.assertEqual(with_prefix(tree, "slider 'Sensitivity Ch2"), [])
+
+        # A level set through the reader: what dragging the slider there sends.
+        with self.expect_sent(["B0 06 07"]):
+            self.assertEqual(self.bus.reader("set", "slider", "Sensitivity (dB)", "7"), ["ok"])
+        self.assertTrue(self.bus.reader("set", "slider", "Sensitivity (dB)", "11")[0].startswith("refused"))
+        self.assert_nothing_more()
+
+        # A mode chosen through the reader: what a click on it sends.
+        with self.expect_sent(split_set(3, 5) * 2):
+            self.assertEqual(self.bus.reader("do", "radio button", "Split"), ["True"])
+
+        tree = self.bus.tree()
+        print("\nSplit:\n" + "\n".join(tree))
+        self.assertTrue(with_prefix(tree, "radio button 'Split' [checkable, checked,"), tree)
+        self.assertTrue(with_prefix(tree, "slider 'Sensitivity Ch1 (dB)' [enabled, focusable, horizontal, sensitive, showing, visible] value 3 of 0..10 by 1"), tree)
+        self.assertTrue(with_prefix(tree, "slider 'Sensitivity Ch2 (dB)' [enabled, focusable, horizontal, sensitive, showing, visible] value 5 of 0..10 by 1"), tree)
+
+        # A Tab, heard as the focus moving to the device list.
+        listener = self.bus.listen()
+        self.addCleanup(listener.stop)
+        self.xvfb.run("xdotool", "windowfocus", "--sync", app.window)
+        self.xvfb.run("xdotool", "key", "Tab")
+        listener.wait_for(lambda line: line.startswith("object:state-changed:focused combo box 'TAMRIN Sim' 1"), ACTION_TIMEOUT)
+
+        # The device list's pop-up, opened through the reader: its items, the chosen one checked.
+        self.assertEqual(self.bus.reader("do", "combo box", "TAMRIN Sim"), ["True"])
+        self.wait_for(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the reader found no pop-up")
+        tree = self.bus.tree()
+        print("\nThe device list's pop-up:\n" + "\n".join(tree))
+        self.assertTrue(with_prefix(tree, "menu item 'TAMRIN Sim' [checkable, checked,"), tree)
+        others = [line.split("'")[1] for line in with_prefix(tree, "menu item") if "'TAMRIN Sim'" not in line]
+        self.assertTrue(others, tree)
+
+        # Another port chosen, then the amplifier's again: it gets its full set, as at a click on it.
+        self.assertEqual(self.bus.reader("do", "menu item", others[0]), ["True"])
+        self.wait_for(lambda: with_prefix(self.bus.tree(), f"combo box '{others[0]}'"), "the port was not chosen")
+        self.assertEqual(self.bus.reader("do", "combo box", others[0]), ["True"])
+        self.wait_for(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the pop-up did not open again")
+        with self.expect_sent(split_set(3, 5)):
+            self.assertEqual(self.bus.reader("do", "menu item", "TAMRIN Sim"), ["True"])
+
+
+if __name__ == "__main__":
+    unittest.main()
