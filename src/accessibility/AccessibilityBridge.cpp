@@ -125,6 +125,10 @@ struct AccessibilityBridge::Joined
         {
             self.server.setDesktop (name, path);
             self.isEmbedded = true;
+
+            // The window was shown, and perhaps given the focus, before the registry knew of it.
+            if (self.events != nullptr)
+                self.events->announceWhereTheUserIs();
         }
 
         return 0;

@@ -20,10 +20,63 @@ void forEachComponent (juce::Component& parent, Visit&& visit)
 }
 } // namespace
 
+//==============================================================================
+/** The text a list or a label shows, as a reader reads text: the framework
+    gives it as their value, not as text.
+*/
+class AccessibleTree::ShownText final : public juce::AccessibilityTextInterface
+{
+public:
+    explicit ShownText (juce::Component& c)
+        : component (&c)
+    {
+    }
+
+    /** What it shows: a list with nothing chosen shows what it says then. */
+    juce::String getShown() const
+    {
+        if (component == nullptr)
+            return {};
+
+        if (auto* handler = component->getAccessibilityHandler())
+            if (auto* value = handler->getValueInterface())
+                if (auto text = value->getCurrentValueAsString(); text.isNotEmpty())
+                    return text;
+
+        if (auto* list = dynamic_cast<juce::ComboBox*> (component.getComponent()))
+            return list->getTextWhenNothingSelected();
+
+        return {};
+    }
+
+    bool isDisplayingProtectedText() const override { return false; }
+    bool isReadOnly() const override { return true; }
+    int getTotalNumCharacters() const override { return getShown().length(); }
+    juce::Range<int> getSelection() const override { return {}; }
+    void setSelection (juce::Range<int>) override {}
+    int getTextInsertionOffset() const override { return 0; }
+    juce::String getText (juce::Range<int> range) const override { return getShown().substring (range.getStart(), range.getEnd()); }
+    void setText (const juce::String&) override {}
+
+    // Where each character is, the framework does not say: all of it is where the control is.
+    juce::RectangleList<int> getTextBounds (juce::Range<int>) const override
+    {
+        return component != nullptr ? juce::RectangleList<int> (component->getScreenBounds()) : juce::RectangleList<int>();
+    }
+
+    int getOffsetAtPoint (juce::Point<int>) const override { return 0; }
+
+private:
+    juce::Component::SafePointer<juce::Component> component;
+};
+
+//==============================================================================
 AccessibleTree::AccessibleTree (const juce::String& name)
     : applicationName (name)
 {
 }
+
+AccessibleTree::~AccessibleTree() = default;
 
 //==============================================================================
 AccessibleTree::Id AccessibleTree::idOf (juce::Component& component) const
@@ -35,6 +88,7 @@ AccessibleTree::Id AccessibleTree::idOf (juce::Component& component) const
 
         // A component gone, and a new one at its address.
         entries.erase (found->second);
+        shownTexts.erase (found->second);
         ids.erase (found);
     }
 
@@ -67,6 +121,7 @@ AccessibleTree::Id AccessibleTree::forget (const juce::Component* address)
     auto id = found->second;
     entries.erase (id);
     ids.erase (found);
+    shownTexts.erase (id);
     return id;
 }
 
@@ -181,19 +236,17 @@ juce::String AccessibleTree::getName (Id id) const
     if (handler == nullptr)
         return {};
 
-    if (auto title = handler->getTitle(); title.isNotEmpty())
-        return title;
-
     auto& component = handler->getComponent();
 
-    // A list with nothing chosen is called what it shows then, as one with a choice is.
-    if (auto* list = dynamic_cast<juce::ComboBox*> (&component))
-        return list->getTextWhenNothingSelected();
-
+    // A control is called what its caption says: a list's own title is what it
+    // shows, which it gives as its text.
     if (auto* caption = AccessibleCaption::of (component))
         if (auto* captionHandler = caption->getAccessibilityHandler())
             if (auto title = captionHandler->getTitle(); title.isNotEmpty())
                 return title;
+
+    if (auto title = handler->getTitle(); title.isNotEmpty())
+        return title;
 
     // A window is called what its title bar says; a pop-up has none.
     if (component.isOnDesktop() && (handler->getRole() == juce::AccessibilityRole::window || handler->getRole() == juce::AccessibilityRole::dialogWindow))
@@ -438,10 +491,26 @@ juce::AccessibilityValueInterface* AccessibleTree::getRangedValue (Id id) const
 
 juce::AccessibilityTextInterface* AccessibleTree::getText (Id id) const
 {
-    if (auto* handler = handlerOf (id))
-        return handler->getTextInterface();
+    auto* handler = handlerOf (id);
 
-    return nullptr;
+    if (handler == nullptr)
+        return nullptr;
+
+    if (auto* text = handler->getTextInterface())
+        return text;
+
+    auto role = handler->getRole();
+    auto* value = handler->getValueInterface();
+
+    if (value == nullptr || value->getRange().isValid() || (role != juce::AccessibilityRole::comboBox && role != juce::AccessibilityRole::label))
+        return nullptr;
+
+    auto& shown = shownTexts[id];
+
+    if (shown == nullptr)
+        shown = std::make_unique<ShownText> (handler->getComponent());
+
+    return shown.get();
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     static constexpr Id none = -1;
 
     explicit AccessibleTree (const juce::String& applicationName);
+    ~AccessibleTree();
 
     //==============================================================================
     /** The component's number, given to it now if it has none. */
@@ -102,6 +104,9 @@ public:
     /** A value with a range (a slider's), or nullptr. */
     juce::AccessibilityValueInterface* getRangedValue (Id id) const;
 
+    /** Its text: the framework's text interface where it has one, else the
+        text a list or a label shows, read only; nullptr for none.
+    */
     juce::AccessibilityTextInterface* getText (Id id) const;
 
     //==============================================================================
@@ -149,7 +154,10 @@ private:
 
     juce::Rectangle<int> getPixelsOnScreen (Id id) const;
 
+    class ShownText;
+
     juce::String applicationName;
+    mutable std::map<Id, std::unique_ptr<ShownText>> shownTexts;
     // Giving a component its number is bookkeeping, done by any question that meets it.
     mutable std::map<Id, Entry> entries;
     mutable std::map<const juce::Component*, Id> ids;

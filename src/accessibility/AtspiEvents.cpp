@@ -155,6 +155,27 @@ std::map<AccessibleTree::Id, AtspiEvents::Seen> AtspiEvents::look()
     return now;
 }
 
+void AtspiEvents::announceWhereTheUserIs()
+{
+    for (auto& [id, s] : seen)
+    {
+        if (s.parent == AccessibleTree::application && (s.states & Atspi::bit (State::active)) != 0)
+        {
+            server.emit (id, Atspi::windowEvents, "Activate", "", 0, 0, [&s] (sd_bus_message* m)
+                         { sd_bus_message_append (m, "v", "s", s.name.toRawUTF8()); });
+            announceState (id, State::active, true);
+        }
+    }
+
+    if (focus != AccessibleTree::none)
+    {
+        announceState (focus, State::focused, true);
+        server.emit (focus, Atspi::focusEvents, "Focus", "", 0, 0, appendInt);
+    }
+
+    server.flush();
+}
+
 //==============================================================================
 void AtspiEvents::announceState (Id id, State state, bool on)
 {

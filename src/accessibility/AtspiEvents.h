@@ -27,6 +27,11 @@ public:
     /** Looks now rather than at the next turn of the message loop. */
     void announceChanges();
 
+    /** Tells a reader that has just met the application where the user is:
+        the window active, and the focus in it.
+    */
+    void announceWhereTheUserIs();
+
 private:
     using Id = AccessibleTree::Id;
 

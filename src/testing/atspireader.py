@@ -53,6 +53,14 @@ def describe(obj):
     states = sorted(pyatspi.stateToString(s) for s in obj.getState().getStates())
     line = f"{label(obj)} [{', '.join(states)}]"
     try:
+        text = obj.queryText()
+        shown = text.getText(0, text.characterCount)
+        if shown != obj.name:
+            shown = shown.replace("\n", "\\n")
+            line += f" text '{shown if len(shown) <= 40 else shown[:40] + '...'}'"
+    except NotImplementedError:
+        pass
+    try:
         value = obj.queryValue()
         line += f" value {value.currentValue:g} of {value.minimumValue:g}..{value.maximumValue:g} by {value.minimumIncrement:g}"
     except NotImplementedError:

@@ -546,6 +546,8 @@ std::vector<std::string> DesktopAccessibility::takeEvents()
             events.push_back (who + h.detail.substr (h.detail.find ('-') + 1) + " " + (h.detail == "accessible-value" ? h.value : inQuotes (h.value)));
         else if (h.member == "ChildrenChanged")
             events.push_back (who + h.detail + " " + labelOf (h.value) + " at " + std::to_string (h.detail1));
+        else if (h.member == "TextChanged")
+            events.push_back (who + "text " + h.detail + " " + inQuotes (h.value));
         else if (h.interface == Atspi::windowEvents)
             events.push_back (who + "window " + juce::String (h.member).toLowerCase().toStdString());
         else

@@ -98,13 +98,16 @@ TEST_F (JoiningTheAccessibilityBus, AgainWhenTheRegistryStartsAgain)
                                    { return desktop->embeds == 2; }));
 }
 
-TEST_F (JoiningTheAccessibilityBus, AndAnnouncesNothingOfItsOwnStart)
+TEST_F (JoiningTheAccessibilityBus, AndTellsWhereTheUserIsAndNothingElse)
 {
     startDesktop (true);
     startBridge (readerSplit35);
     ASSERT_TRUE (joins());
 
-    EXPECT_EQ (desktop->takeEvents(), std::vector<std::string> {});
+    // As a window manager's activating it would have, had the registry known of the window then.
+    EXPECT_EQ (desktop->takeEvents(), (std::vector<std::string> { "frame 'Tamrin Mirovel': window activate",
+                                                                  "frame 'Tamrin Mirovel': active on",
+                                                                  "panel '': focused on" }));
     EXPECT_EQ (ports.messages(), heardSplit35) << "as the window sends when it connects, and no more";
 }
 } // namespace

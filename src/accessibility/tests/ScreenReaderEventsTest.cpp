@@ -37,8 +37,8 @@ const TreeCase treeCases[] = {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
         "    panel '' [enabled focusable focused sensitive showing visible]",
-        "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'TAMRIN Sim'])]",
-        "      combo box 'TAMRIN Sim' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
+        "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
+        "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
         "      push button 'Refresh' [enabled focusable sensitive showing visible]",
         "      label 'Sensitivity (dB)' [enabled sensitive showing visible] [(label-for [slider 'Sensitivity (dB)'])]",
         "      radio button 'Stereo Mix' [checked enabled focusable sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
@@ -50,8 +50,8 @@ const TreeCase treeCases[] = {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
         "    panel '' [enabled focusable focused sensitive showing visible]",
-        "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'TAMRIN Sim'])]",
-        "      combo box 'TAMRIN Sim' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
+        "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
+        "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
         "      push button 'Refresh' [enabled focusable sensitive showing visible]",
         "      label 'Sensitivity Ch1 (dB)' [enabled sensitive showing visible] [(label-for [slider 'Sensitivity Ch1 (dB)'])]",
         "      radio button 'Stereo Mix' [enabled focusable sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
@@ -65,8 +65,8 @@ const TreeCase treeCases[] = {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
         "    panel '' [enabled focusable focused sensitive showing visible]",
-        "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Please select...'])]",
-        "      combo box 'Please select...' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
+        "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
+        "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
         "      push button 'Refresh' [enabled focusable sensitive showing visible]",
         "      static '' [enabled focusable multi-line sensitive showing visible read-only]",
         "      label 'V1.2' [enabled sensitive showing visible]" } },
@@ -123,6 +123,8 @@ const EventCase eventCases[] = {
     { "TheModeSwitchedFromTheSessionBus", readerStereo4, true,
       throughTheLink ([] (AmplifierLink& l) { l.setMode (false); }),
       { "label 'Sensitivity Ch1 (dB)': name 'Sensitivity Ch1 (dB)'",
+        "label 'Sensitivity Ch1 (dB)': text delete 'Sensitivity (dB)'",
+        "label 'Sensitivity Ch1 (dB)': text insert 'Sensitivity Ch1 (dB)'",
         "panel '': add label 'Sensitivity Ch2 (dB)' at 7",
         "panel '': add slider 'Sensitivity Ch2 (dB)' at 8",
         "radio button 'Split': checked on",
@@ -132,6 +134,8 @@ const EventCase eventCases[] = {
     { "BackToStereoMixHidesTheSecondSlider", readerSplit35, true,
       throughTheLink ([] (AmplifierLink& l) { l.setMode (true); }),
       { "label 'Sensitivity (dB)': name 'Sensitivity (dB)'",
+        "label 'Sensitivity (dB)': text delete 'Sensitivity Ch1 (dB)'",
+        "label 'Sensitivity (dB)': text insert 'Sensitivity (dB)'",
         "label 'Sensitivity Ch2 (dB)': showing off",
         "label 'Sensitivity Ch2 (dB)': visible off",
         "panel '': remove label 'Sensitivity Ch2 (dB)' at 7",
@@ -144,7 +148,8 @@ const EventCase eventCases[] = {
         "slider 'Sensitivity Ch2 (dB)': visible off" } },
     { "TheAmplifierGoes", readerStereo4, true,
       [] (ScreenReaderTest& t) { t.unplug(); },
-      { "combo box 'Please select...': name 'Please select...'",
+      { "combo box 'Device Connection:': text delete 'TAMRIN Sim'",
+        "combo box 'Device Connection:': text insert 'Please select...'",
         "label 'Sensitivity (dB)': showing off",
         "label 'Sensitivity (dB)': visible off",
         "panel '': remove label 'Sensitivity (dB)' at 3",
@@ -159,7 +164,8 @@ const EventCase eventCases[] = {
         "slider 'Sensitivity (dB)': visible off" } },
     { "TheAmplifierComes", readerSplit35, false,
       [] (ScreenReaderTest& t) { t.plugIn(); },
-      { "combo box 'TAMRIN Sim': name 'TAMRIN Sim'",
+      { "combo box 'Device Connection:': text delete 'Please select...'",
+        "combo box 'Device Connection:': text insert 'TAMRIN Sim'",
         "panel '': add label 'Sensitivity Ch1 (dB)' at 3",
         "panel '': add label 'Sensitivity Ch2 (dB)' at 7",
         "panel '': add radio button 'Split' at 6",
@@ -168,7 +174,7 @@ const EventCase eventCases[] = {
         "panel '': add slider 'Sensitivity Ch2 (dB)' at 8" } },
     { "TabMovesTheFocus", readerStereo4, true,
       [] (ScreenReaderTest& t) { t.press (juce::KeyPress (juce::KeyPress::tabKey)); },
-      { "combo box 'TAMRIN Sim': focused on",
+      { "combo box 'Device Connection:': focused on",
         "panel '': focused off" } },
 };
 // clang-format on
@@ -210,16 +216,16 @@ TEST_F (TheFocusAReaderFollows, ThroughTheControlsAndBackToThePanel)
         press (juce::KeyPress (juce::KeyPress::tabKey));
 
         for (auto& event : desktop->takeEvents())
-            if (event.find (": focused on") != std::string::npos)
-                focused.push_back (event.substr (0, event.find (':')));
+            if (auto at = event.find (": focused on"); at != std::string::npos)
+                focused.push_back (event.substr (0, at));
     }
 
-    EXPECT_EQ (focused, (std::vector<std::string> { "combo box 'TAMRIN Sim'",
+    EXPECT_EQ (focused, (std::vector<std::string> { "combo box 'Device Connection:'",
                                                     "push button 'Refresh'",
                                                     "radio button 'Split'",
                                                     "slider 'Sensitivity Ch1 (dB)'",
                                                     "slider 'Sensitivity Ch2 (dB)'",
-                                                    "combo box 'TAMRIN Sim'" }));
+                                                    "combo box 'Device Connection:'" }));
 }
 
 TEST_F (TheFocusAReaderFollows, AndGivesIt)

@@ -54,8 +54,8 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
 
         tree = self.bus.tree()
         print("\nStereo Mix:\n" + "\n".join(tree))
-        self.assertTrue(with_prefix(tree, "combo box 'TAMRIN Sim' [collapsed, enabled, expandable, focusable, has popup, sensitive, showing,"
-                                          " visible] labelled-by label 'Device Connection:'"), tree)
+        self.assertTrue(with_prefix(tree, "combo box 'Device Connection:' [collapsed, enabled, expandable, focusable, has popup, sensitive, showing,"
+                                          " visible] text 'TAMRIN Sim' labelled-by label 'Device Connection:'"), tree)
         self.assertTrue(with_prefix(tree, "radio button 'Stereo Mix' [checkable, checked,"), tree)
         self.assertTrue(with_prefix(tree, "slider 'Sensitivity (dB)' [enabled, focusable, horizontal, sensitive, showing, visible] value 4 of 0..10 by 1 labelled-by label 'Sensitivity (dB)'"), tree)
         self.assertEqual(with_prefix(tree, "slider 'Sensitivity Ch2"), [])
@@ -81,10 +81,10 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
         self.addCleanup(listener.stop)
         self.xvfb.run("xdotool", "windowfocus", "--sync", app.window)
         self.xvfb.run("xdotool", "key", "Tab")
-        listener.wait_for(lambda line: line.startswith("object:state-changed:focused combo box 'TAMRIN Sim' 1"), ACTION_TIMEOUT)
+        listener.wait_for(lambda line: line.startswith("object:state-changed:focused combo box 'Device Connection:' 1"), ACTION_TIMEOUT)
 
         # The device list's pop-up, opened through the reader: its items, the chosen one checked.
-        self.assertEqual(self.bus.reader("do", "combo box", "TAMRIN Sim"), ["True"])
+        self.assertEqual(self.bus.reader("do", "combo box", "Device Connection:"), ["True"])
         self.wait_for(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the reader found no pop-up")
         tree = self.bus.tree()
         print("\nThe device list's pop-up:\n" + "\n".join(tree))
@@ -94,8 +94,8 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
 
         # Another port chosen, then the amplifier's again: it gets its full set, as at a click on it.
         self.assertEqual(self.bus.reader("do", "menu item", others[0]), ["True"])
-        self.wait_for(lambda: with_prefix(self.bus.tree(), f"combo box '{others[0]}'"), "the port was not chosen")
-        self.assertEqual(self.bus.reader("do", "combo box", others[0]), ["True"])
+        self.wait_for(lambda: f"text '{others[0]}'" in with_prefix(self.bus.tree(), "combo box")[0], "the port was not chosen")
+        self.assertEqual(self.bus.reader("do", "combo box", "Device Connection:"), ["True"])
         self.wait_for(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the pop-up did not open again")
         with self.expect_sent(split_set(3, 5)):
             self.assertEqual(self.bus.reader("do", "menu item", "TAMRIN Sim"), ["True"])
