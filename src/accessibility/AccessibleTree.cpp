@@ -18,6 +18,12 @@ void forEachComponent (juce::Component& parent, Visit&& visit)
         forEachComponent (*child, visit);
     }
 }
+
+/** A component of no kind of its own, below a window: it holds controls. */
+bool isPanel (const juce::AccessibilityHandler& handler)
+{
+    return handler.getRole() == juce::AccessibilityRole::unspecified && ! handler.getComponent().isOnDesktop();
+}
 } // namespace
 
 //==============================================================================
@@ -318,8 +324,9 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     set (State::showing, component->isShowing() && isInTree (id));
 
     // The framework calls whatever its own reader focus can visit focusable;
-    // here it is what the keyboard reaches (a menu's items are reached by the arrow keys).
-    set (State::focusable, state.isFocusable() && (component->getWantsKeyboardFocus() || state.isSelectable()));
+    // here it is what the keyboard reaches (a menu's items are reached by the
+    // arrow keys), and a panel holding controls is not one of them.
+    set (State::focusable, state.isFocusable() && (component->getWantsKeyboardFocus() || state.isSelectable()) && ! isPanel (*handler));
     set (State::focused, getFocus() == id);
     set (State::checkable, state.isCheckable());
     set (State::checked, state.isChecked());
@@ -436,17 +443,18 @@ juce::StringArray AccessibleTree::getInterfaces (Id id) const
 
 AccessibleTree::Id AccessibleTree::getFocus() const
 {
-
+    // A panel holds the focus until the keyboard takes it to one of its
+    // controls: then there is nothing for a reader to present but the window.
     for (auto* window : getWindows())
         if (auto* focused = window->getAccessibilityHandler()->getChildFocus())
-            return idOf (focused->getComponent());
+            return isPanel (*focused) ? none : idOf (focused->getComponent());
 
     // The framework's reader focus goes with an object that goes (a pop-up's
     // item as the pop-up closes), while the keyboard's stays where it was.
     for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr; c = c->getParentComponent())
         if (auto* handler = c->getAccessibilityHandler(); handler != nullptr && ! handler->isIgnored())
             if (auto id = idOf (*c); isInTree (id))
-                return id;
+                return isPanel (*handler) ? none : id;
 
     return none;
 }

@@ -36,7 +36,7 @@ const TreeCase treeCases[] = {
     { "StereoMix", readerStereo4, true, {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
-        "    panel '' [enabled focusable focused sensitive showing visible]",
+        "    panel '' [enabled sensitive showing visible]",
         "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
         "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
         "      push button 'Refresh' [enabled focusable sensitive showing visible]",
@@ -49,7 +49,7 @@ const TreeCase treeCases[] = {
     { "Split", readerSplit35, true, {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
-        "    panel '' [enabled focusable focused sensitive showing visible]",
+        "    panel '' [enabled sensitive showing visible]",
         "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
         "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
         "      push button 'Refresh' [enabled focusable sensitive showing visible]",
@@ -64,7 +64,7 @@ const TreeCase treeCases[] = {
     { "NoAmplifier", readerStereo4, false, {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
-        "    panel '' [enabled focusable focused sensitive showing visible]",
+        "    panel '' [enabled sensitive showing visible]",
         "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
         "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
         "      push button 'Refresh' [enabled focusable sensitive showing visible]",
@@ -174,8 +174,7 @@ const EventCase eventCases[] = {
         "panel '': add slider 'Sensitivity Ch2 (dB)' at 8" } },
     { "TabMovesTheFocus", readerStereo4, true,
       [] (ScreenReaderTest& t) { t.press (juce::KeyPress (juce::KeyPress::tabKey)); },
-      { "combo box 'Device Connection:': focused on",
-        "panel '': focused off" } },
+      { "combo box 'Device Connection:': focused on" } },
 };
 // clang-format on
 
@@ -234,7 +233,7 @@ TEST_F (TheFocusAReaderFollows, AndGivesIt)
 
     auto answer = desktop->ask (desktop->find ("slider 'Sensitivity (dB)'"), "call Component.GrabFocus");
     EXPECT_EQ (answer.value, "true");
-    EXPECT_EQ (sorted (desktop->takeEvents()), (Announced { "panel '': focused off", "slider 'Sensitivity (dB)': focused on" }));
+    EXPECT_EQ (sorted (desktop->takeEvents()), (Announced { "slider 'Sensitivity (dB)': focused on" }));
 
     // The keyboard goes on from there, as from a click on the slider.
     press (juce::KeyPress (juce::KeyPress::rightKey));
@@ -263,7 +262,6 @@ TEST_F (WindowsAReaderSees, OpeningClosingAndTakingTheFocus)
                                                    "frame 'Tamrin Mirovel': active off",
                                                    "frame 'Settings not saved': window activate",
                                                    "frame 'Settings not saved': active on",
-                                                   "panel '': focused off",
                                                    "label 'Settings not saved': focused on" }));
 
     box = nullptr;
