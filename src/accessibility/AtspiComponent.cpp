@@ -54,8 +54,7 @@ int getAccessibleAtPoint (sd_bus_message* call, void* userdata, sd_bus_error* er
 
     // The point on the screen: where the object is there, plus where the point is within it.
     auto& tree = target->tree;
-    auto onScreen = juce::Point<int> (x, y) - tree.getExtents (target->id, *coordinates).getPosition()
-                    + tree.getExtents (target->id, Coordinates::screen).getPosition();
+    auto onScreen = juce::Point<int> (x, y) - tree.getExtents (target->id, *coordinates).getPosition() + tree.getExtents (target->id, Coordinates::screen).getPosition();
 
     return reply (call, [&] (sd_bus_message* m)
                   { target->server.appendReference (m, tree.getObjectAt (target->id, onScreen)); });
@@ -115,7 +114,8 @@ int getLayer (sd_bus_message* call, void* userdata, sd_bus_error* error)
 
     // AT-SPI's layers: 3 widget, 5 pop-up, 7 window.
     auto role = target->tree.getRole (target->id);
-    uint32_t layer = role == Atspi::Role::menu ? 5 : target->tree.isWindow (target->id) ? 7 : 3;
+    uint32_t layer = role == Atspi::Role::menu ? 5 : target->tree.isWindow (target->id) ? 7
+                                                                                        : 3;
     return sd_bus_reply_method_return (call, "u", layer);
 }
 

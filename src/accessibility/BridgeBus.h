@@ -104,7 +104,8 @@ public:
 
         if (events != 0)
             juce::LinuxEventLoop::registerFdCallback (
-                fd, [this] (int)
+                fd,
+                [this] (int)
                 { process(); },
                 events);
     }

@@ -26,8 +26,7 @@ juce::String accessibilityBusOfDisplay()
     unsigned char* data = nullptr;
     juce::String address;
 
-    if (XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 1024, False, XA_STRING, &type, &format, &items, &remaining, &data) == Success
-        && type == XA_STRING && format == 8 && data != nullptr)
+    if (XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 1024, False, XA_STRING, &type, &format, &items, &remaining, &data) == Success && type == XA_STRING && format == 8 && data != nullptr)
         address = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) items);
 
     if (data != nullptr)

@@ -21,12 +21,18 @@ FrameworkAccessibility::Event toEvent (juce::AccessibilityEvent event)
 
     switch (event)
     {
-        case juce::AccessibilityEvent::valueChanged:         return E::valueChanged;
-        case juce::AccessibilityEvent::titleChanged:         return E::titleChanged;
-        case juce::AccessibilityEvent::structureChanged:     return E::structureChanged;
-        case juce::AccessibilityEvent::textSelectionChanged: return E::textSelectionChanged;
-        case juce::AccessibilityEvent::textChanged:          return E::textChanged;
-        case juce::AccessibilityEvent::rowSelectionChanged:  return E::rowSelectionChanged;
+        case juce::AccessibilityEvent::valueChanged:
+            return E::valueChanged;
+        case juce::AccessibilityEvent::titleChanged:
+            return E::titleChanged;
+        case juce::AccessibilityEvent::structureChanged:
+            return E::structureChanged;
+        case juce::AccessibilityEvent::textSelectionChanged:
+            return E::textSelectionChanged;
+        case juce::AccessibilityEvent::textChanged:
+            return E::textChanged;
+        case juce::AccessibilityEvent::rowSelectionChanged:
+            return E::rowSelectionChanged;
     }
 
     return E::structureChanged;
@@ -38,12 +44,18 @@ FrameworkAccessibility::Event toEvent (juce::InternalAccessibilityEvent event)
 
     switch (event)
     {
-        case juce::InternalAccessibilityEvent::elementCreated:        return E::elementCreated;
-        case juce::InternalAccessibilityEvent::elementDestroyed:      return E::elementDestroyed;
-        case juce::InternalAccessibilityEvent::elementMovedOrResized: return E::elementMovedOrResized;
-        case juce::InternalAccessibilityEvent::focusChanged:          return E::focusChanged;
-        case juce::InternalAccessibilityEvent::windowOpened:          return E::windowOpened;
-        case juce::InternalAccessibilityEvent::windowClosed:          return E::windowClosed;
+        case juce::InternalAccessibilityEvent::elementCreated:
+            return E::elementCreated;
+        case juce::InternalAccessibilityEvent::elementDestroyed:
+            return E::elementDestroyed;
+        case juce::InternalAccessibilityEvent::elementMovedOrResized:
+            return E::elementMovedOrResized;
+        case juce::InternalAccessibilityEvent::focusChanged:
+            return E::focusChanged;
+        case juce::InternalAccessibilityEvent::windowOpened:
+            return E::windowOpened;
+        case juce::InternalAccessibilityEvent::windowClosed:
+            return E::windowClosed;
     }
 
     return E::structureChanged;

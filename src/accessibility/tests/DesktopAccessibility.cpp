@@ -228,11 +228,21 @@ DesktopAccessibility::Answer DesktopAccessibility::ask (const std::string& path,
 
             switch (types[i])
             {
-                case 'd': sd_bus_message_append (m, "d", value == "nan" ? std::nan ("") : value.getDoubleValue()); break;
-                case 'i': sd_bus_message_append (m, "i", (int32_t) value.getIntValue()); break;
-                case 'u': sd_bus_message_append (m, "u", (uint32_t) value.getIntValue()); break;
-                case 'b': sd_bus_message_append (m, "b", (int) (value == "true")); break;
-                default: sd_bus_message_append (m, "s", value.toRawUTF8()); break;
+                case 'd':
+                    sd_bus_message_append (m, "d", value == "nan" ? std::nan ("") : value.getDoubleValue());
+                    break;
+                case 'i':
+                    sd_bus_message_append (m, "i", (int32_t) value.getIntValue());
+                    break;
+                case 'u':
+                    sd_bus_message_append (m, "u", (uint32_t) value.getIntValue());
+                    break;
+                case 'b':
+                    sd_bus_message_append (m, "b", (int) (value == "true"));
+                    break;
+                default:
+                    sd_bus_message_append (m, "s", value.toRawUTF8());
+                    break;
             }
         }
     };

@@ -105,8 +105,7 @@ TEST_F (JoiningTheAccessibilityBus, AndTellsWhereTheUserIsAndNothingElse)
     ASSERT_TRUE (joins());
 
     // As a window manager's activating it would have, had the registry known of the window then.
-    EXPECT_EQ (desktop->takeEvents(), (std::vector<std::string> { "frame 'Tamrin Mirovel': window activate",
-                                                                  "frame 'Tamrin Mirovel': active on" }));
+    EXPECT_EQ (desktop->takeEvents(), (std::vector<std::string> { "frame 'Tamrin Mirovel': window activate", "frame 'Tamrin Mirovel': active on" }));
     EXPECT_EQ (ports.messages(), heardSplit35) << "as the window sends when it connects, and no more";
 }
 } // namespace

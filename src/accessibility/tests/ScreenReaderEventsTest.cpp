@@ -219,12 +219,7 @@ TEST_F (TheFocusAReaderFollows, ThroughTheControlsAndBackToThePanel)
                 focused.push_back (event.substr (0, at));
     }
 
-    EXPECT_EQ (focused, (std::vector<std::string> { "combo box 'Device Connection:'",
-                                                    "push button 'Refresh'",
-                                                    "radio button 'Split'",
-                                                    "slider 'Sensitivity Ch1 (dB)'",
-                                                    "slider 'Sensitivity Ch2 (dB)'",
-                                                    "combo box 'Device Connection:'" }));
+    EXPECT_EQ (focused, (std::vector<std::string> { "combo box 'Device Connection:'", "push button 'Refresh'", "radio button 'Split'", "slider 'Sensitivity Ch1 (dB)'", "slider 'Sensitivity Ch2 (dB)'", "combo box 'Device Connection:'" }));
 }
 
 TEST_F (TheFocusAReaderFollows, AndGivesIt)
@@ -256,17 +251,10 @@ TEST_F (WindowsAReaderSees, OpeningClosingAndTakingTheFocus)
     message.setWantsKeyboardFocus (true);
     message.grabKeyboardFocus();
 
-    EXPECT_EQ (desktop->takeEvents(), (Announced { "application 'Tamrin Mirovel': add frame 'Settings not saved' at 1",
-                                                   "frame 'Settings not saved': window create",
-                                                   "frame 'Tamrin Mirovel': window deactivate",
-                                                   "frame 'Tamrin Mirovel': active off",
-                                                   "frame 'Settings not saved': window activate",
-                                                   "frame 'Settings not saved': active on",
-                                                   "label 'Settings not saved': focused on" }));
+    EXPECT_EQ (desktop->takeEvents(), (Announced { "application 'Tamrin Mirovel': add frame 'Settings not saved' at 1", "frame 'Settings not saved': window create", "frame 'Tamrin Mirovel': window deactivate", "frame 'Tamrin Mirovel': active off", "frame 'Settings not saved': window activate", "frame 'Settings not saved': active on", "label 'Settings not saved': focused on" }));
 
     box = nullptr;
-    EXPECT_EQ (desktop->takeEvents(), (Announced { "application 'Tamrin Mirovel': remove frame 'Settings not saved' at 1",
-                                                   "frame 'Settings not saved': window destroy" }));
+    EXPECT_EQ (desktop->takeEvents(), (Announced { "application 'Tamrin Mirovel': remove frame 'Settings not saved' at 1", "frame 'Settings not saved': window destroy" }));
 }
 
 //==============================================================================

@@ -101,4 +101,3 @@ protected:
         return object[0] == '/' ? object : desktop->find (object);
     }
 };
-
