@@ -6,7 +6,12 @@ second over a quiet while, for each build given, in alternating rounds on one
 X server, one ALSA sequencer and one session bus of its own (where a build
 serves the window on the bus, its connection is part of what idles).
 
-Usage: python3 -m bench.idle [--seconds N] [--rounds N] NAME=APP [NAME=APP ...]
+With --accessibility NAME (once for each build so measured), the desktop's
+accessibility bus runs beside every build (at-spi2-core's launcher on the
+session bus): on for the builds named, off for the others, as on a desktop
+where a screen reader runs or does not.
+
+Usage: python3 -m bench.idle [--seconds N] [--rounds N] [--accessibility NAME] NAME=APP [NAME=APP ...]
 with src/testing and src/app/tests/e2e on PYTHONPATH; needs /dev/snd/seq
 (scripts/bench-idle.sh runs it so, in a guest where there is none)."""
 
@@ -43,7 +48,11 @@ def wake_ups(pid):
     return total
 
 
-def measure(xvfb, bus, binary, seconds):
+def measure(xvfb, bus, binary, seconds, accessibility=None):
+    """accessibility: None for no accessibility bus, else whether it is on."""
+    from screenreader import AccessibilityBus
+
+    desktop = AccessibilityBus(xvfb, bus, enabled=accessibility) if accessibility is not None else None
     peer = Peer("TAMRIN Sim")
     home = TemporaryHome()
     os.environ["TAMRIN_APP"] = binary
@@ -62,12 +71,16 @@ def measure(xvfb, bus, binary, seconds):
         app.kill()
         peer.stop()
         home.remove()
+        if desktop is not None:
+            desktop.stop()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--accessibility", action="append", default=[], metavar="NAME",
+                        help="measure this build with accessibility on (and the others with it off)")
     parser.add_argument("builds", nargs="+", metavar="NAME=APP")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.builds]
@@ -78,7 +91,8 @@ def main():
     try:
         for round_number in range(1, args.rounds + 1):
             for name, binary in builds:
-                cpu, wakes = measure(xvfb, bus, binary, args.seconds)
+                accessibility = (name in args.accessibility) if args.accessibility else None
+                cpu, wakes = measure(xvfb, bus, binary, args.seconds, accessibility)
                 results[name].append((cpu, wakes))
                 print(f"round {round_number} {name:>8}: CPU {cpu * 100:6.3f} %   wake-ups {wakes:7.1f} /s", flush=True)
     finally:
