@@ -58,7 +58,7 @@ juce::String notAMode (const juce::String& what, const char* text)
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
 } // namespace
 
-AmplifierBusObject::AmplifierBusObject (SessionBus& b, AmplifierLink& link)
+AmplifierBusObject::AmplifierBusObject (BusConnection& b, AmplifierLink& link)
     : bus (b)
     , amplifier (link)
     , announcedRouting (link.getRouting())
@@ -76,8 +76,7 @@ AmplifierBusObject::AmplifierBusObject (SessionBus& b, AmplifierLink& link)
         SD_BUS_VTABLE_END
     };
 
-    sd_bus_add_object_vtable (bus.get(), &object, BusNames::objectPath, BusNames::interface, vtable, this);
-    bus.requestName (BusNames::service);
+    object = bus.addObject (BusNames::objectPath, BusNames::interface, vtable, this);
 
     amplifier.addListener (this);
 }
@@ -87,7 +86,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 AmplifierBusObject::~AmplifierBusObject()
 {
     amplifier.removeListener (this);
-    sd_bus_slot_unref (object);
 }
 
 //==============================================================================
