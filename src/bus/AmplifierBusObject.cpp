@@ -49,9 +49,17 @@ juce::String notALevel (const juce::String& what, int32_t value)
     return what + " is a whole number of dB from " + juce::String (AmplifierParameters::minLevel) + " to " + juce::String (AmplifierParameters::maxLevel) + ", not " + juce::String (value);
 }
 
+/** What a caller sent, quoted; a long text shortened, so that an answer stays short whatever was sent. */
+juce::String quoted (const char* text)
+{
+    constexpr int longest = 40;
+    auto sent = juce::String (juce::CharPointer_UTF8 (text));
+    return "\"" + (sent.length() > longest ? sent.substring (0, longest) + "\"..." : sent + "\"");
+}
+
 juce::String notAMode (const juce::String& what, const char* text)
 {
-    return what + " is \"stereo\" or \"split\", not \"" + juce::String (juce::CharPointer_UTF8 (text)) + "\"";
+    return what + " is \"stereo\" or \"split\", not " + quoted (text);
 }
 
 // The vtable's macros use C's designated initialisers.

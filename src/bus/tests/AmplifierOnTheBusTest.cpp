@@ -77,6 +77,7 @@ const BusCase busCases[] = {
     { "ALevelAboveTheRangeIsRefused",      heldStereo4,    true,  "set MixLevel i 11",  "org.freedesktop.DBus.Error.InvalidArgs: MixLevel is a whole number of dB from 0 to 10, not 11", {}, "Stereo Mix 4", {} },
     { "ALevelBelowTheRangeIsRefused",      heldSplit35,    true,  "set Channel1Level i -1", "org.freedesktop.DBus.Error.InvalidArgs: Channel1Level is a whole number of dB from 0 to 10, not -1", {}, "Split 3 5", {} },
     { "AnUnknownModeIsRefused",            heldStereo4,    true,  "set Mode s mono",    "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"mono\"", {}, "Stereo Mix 4", {} },
+    { "ALongModeIsQuotedShortened",        heldStereo4,    true,  "set Mode s splitsplitsplitsplitsplitsplitsplitsplitsplit", "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"splitsplitsplitsplitsplitsplitsplitsplit\"...", {}, "Stereo Mix 4", {} },
     { "AModeInAnotherCaseIsRefused",       heldStereo4,    true,  "set Mode s Split",   "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"Split\"", {}, "Stereo Mix 4", {} },
     { "ALevelOfTheWrongTypeIsRefused",     heldStereo4,    true,  "set MixLevel s 7",   "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
     { "AModeOfTheWrongTypeIsRefused",      heldStereo4,    true,  "set Mode i 1",       "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
