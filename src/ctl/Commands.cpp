@@ -28,10 +28,10 @@ constexpr int windowHasGone = -1;
 
 void printValues (const Routing& routing, Console& console)
 {
-    console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
-                << "mix level: " << describeLevel (routing.volumeMix) << "\n"
-                << "channel 1 level: " << describeLevel (routing.volumeChannel1) << "\n"
-                << "channel 2 level: " << describeLevel (routing.volumeChannel2) << "\n";
+    console.out << "mode: " << AmplifierParameters::modeOf (routing.stereoMode).name << "\n";
+
+    for (auto& level : AmplifierParameters::levels)
+        console.out << level.inWords << " level: " << describeLevel (routing.*level.field) << "\n";
 }
 
 /** show, while the window runs: its values as it holds them now. */

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <optional>
 
 /** The one content component of the main window: the amplifier's port, the
@@ -49,6 +50,18 @@ private:
 
     /** Which routing widgets show, their captions and their values. */
     void showRouting();
+
+    struct LevelSlider
+    {
+        juce::Slider* slider;
+        juce::Label* caption;
+    };
+
+    /** The sliders, which show the mode's levels in order, each with its caption above it. */
+    std::array<LevelSlider, 2> getLevelSliders() const;
+
+    // A mode with more levels needs a place for another slider in resized().
+    static_assert (AmplifierParameters::mostLevelsOfAMode() == 2, "the panel has a place for two sliders");
 
     AmplifierLink& amplifier;
 
