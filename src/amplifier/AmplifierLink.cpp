@@ -160,11 +160,7 @@ void AmplifierLink::midiPortsChanged()
 {
     auto ports = midiPorts.getOutputs();
     auto selected = listedPorts[selectedPort].identifier;
-    auto selectedNow = -1;
-
-    for (int i = 0; i < ports.size() && selected.isNotEmpty(); ++i)
-        if (ports.getReference (i).identifier == selected)
-            selectedNow = i;
+    auto selectedNow = findPort (ports, selected);
 
     // A port that has gone sends into nothing: close it at once.
     if (selectedNow < 0)
@@ -172,20 +168,15 @@ void AmplifierLink::midiPortsChanged()
 
     listedPorts = ports;
 
-    auto amplifier = findAmplifierPort (listedPorts, portFragment);
-
-    // The open port stays, wherever it is listed now, and hears nothing new.
-    // With none open, an amplifier is taken as at the start. Otherwise a
-    // chosen port that is still there stays chosen.
-    if (port == nullptr && amplifier >= 0)
-        selectedPort = amplifier;
-    else
-        selectedPort = selectedNow;
+    // An amplifier to connect by the rule `tamrinctl watch` follows too;
+    // otherwise a chosen port that is still there stays chosen.
+    auto amplifier = findPortToConnect (listedPorts, port != nullptr ? selected : juce::String(), portFragment);
+    selectedPort = amplifier >= 0 ? amplifier : selectedNow;
 
     tellListeners ([] (Listener& l)
                    { l.amplifierPortsListed(); });
 
-    if (port == nullptr && amplifier >= 0)
+    if (amplifier >= 0)
     {
         triggerAsyncUpdate();
     }
