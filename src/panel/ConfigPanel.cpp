@@ -139,6 +139,13 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
     btnRefresh->addListener (this);
     btnRefresh->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
 
+    // The order in which the framework's traversers, the keyboard's and a screen reader's,
+    // go through the panel: each caption before what it names, the mode pair before the levels.
+    int order = 0;
+
+    for (auto* c : std::initializer_list<juce::Component*> { lblAmpSelect.get(), cbDeviceSelect.get(), btnRefresh.get(), btnStereo.get(), btnSplit.get(), lblSlider1.get(), slider1.get(), lblSlider2.get(), slider2.get(), txtInfobox.get(), lblVersion.get() })
+        c->setExplicitFocusOrder (++order);
+
     keyboard = std::make_unique<PanelKeyboard> (*this, PanelKeyboard::Controls { *cbDeviceSelect, *btnRefresh, *btnStereo, *btnSplit, *slider1, *slider2 });
 
     setSize (600, 400);
