@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+bool Routing::operator== (const Routing& other) const
+{
+    for (auto& level : AmplifierParameters::levels)
+        if (this->*level.field != other.*level.field)
+            return false;
+
+    return stereoMode == other.stereoMode;
+}
+
 namespace AmplifierParameters
 {
 namespace

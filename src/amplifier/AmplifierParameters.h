@@ -13,10 +13,8 @@ struct Routing
     int volumeChannel1 = 0; // dB, Split, channel 1 (left)
     int volumeChannel2 = 0; // dB, Split, channel 2 (right)
 
-    bool operator== (const Routing& other) const
-    {
-        return stereoMode == other.stereoMode && volumeMix == other.volumeMix && volumeChannel1 == other.volumeChannel1 && volumeChannel2 == other.volumeChannel2;
-    }
+    /** The same mode and the same levels, all of them (AmplifierParameters::levels). */
+    bool operator== (const Routing& other) const;
 
     bool operator!= (const Routing& other) const { return ! operator== (other); }
 };
