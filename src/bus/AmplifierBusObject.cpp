@@ -48,12 +48,14 @@ AmplifierBusObject::AmplifierBusObject (SessionBus& b, AmplifierLink& link)
         for (auto& level : levels)
             entries.push_back (SD_BUS_WRITABLE_PROPERTY (level.property, "i", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE));
 
-        entries.insert (entries.end(), {
-                                           SD_BUS_PROPERTY ("Port", "s", getProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-                                           SD_BUS_METHOD_WITH_NAMES ("SetRouting", "sai", SD_BUS_PARAM (mode) SD_BUS_PARAM (levels), "s", SD_BUS_PARAM (port), setRouting, 0),
-                                           SD_BUS_METHOD_WITH_NAMES ("Apply", "", , "s", SD_BUS_PARAM (port), apply, 0),
-                                           SD_BUS_VTABLE_END,
-                                       });
+        const sd_bus_vtable rest[] = {
+            SD_BUS_PROPERTY ("Port", "s", getProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+            SD_BUS_METHOD_WITH_NAMES ("SetRouting", "sai", SD_BUS_PARAM (mode) SD_BUS_PARAM (levels), "s", SD_BUS_PARAM (port), setRouting, 0),
+            SD_BUS_METHOD_WITH_NAMES ("Apply", "", , "s", SD_BUS_PARAM (port), apply, 0),
+            SD_BUS_VTABLE_END
+        };
+
+        entries.insert (entries.end(), std::begin (rest), std::end (rest));
         return entries;
     }();
 

@@ -18,7 +18,7 @@ juce::String describeLevel (int level)
 
     auto text = juce::String (level) + " dB";
 
-    if (level < minLevel || level > maxLevel)
+    if (! isLevel (level))
         text << " (outside " << minLevel << " to " << maxLevel << " dB: apply sends " << (int) levelAsDataByte (level) << ")";
 
     return text;

@@ -19,7 +19,12 @@ juce::String informationText()
 
     const juce::String item (juce::CharPointer_UTF8 ("\xc2\xb7 "));
 
-    return "This application allows the user to set the routing of the USB recorded signal between: \n" + item + modeOf (true).name + " - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n" + item + modeOf (false).name + " - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n" + "Using this software, the sensitivity level of each option can be adjusted by up to " + juce::String (maxLevel) + "dB " + "to suit your connected recording device/software.";
+    juce::String text ("This application allows the user to set the routing of the USB recorded signal between: \n");
+    text << item << modeOf (true).name << " - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n";
+    text << item << modeOf (false).name << " - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n";
+    text << "Using this software, the sensitivity level of each option can be adjusted by up to " << maxLevel << "dB ";
+    text << "to suit your connected recording device/software.";
+    return text;
 }
 } // namespace
 
