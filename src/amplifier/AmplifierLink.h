@@ -12,8 +12,9 @@
     Every change of the mode or a level reaches the amplifier at once as NRPN
     writes. The window, the console tool and the session bus all act through
     this one object, so that the rules exist once: which port is the
-    amplifier's, what a newly connected amplifier is sent, which parameter a
-    level is, and when the parameter number is left out.
+    amplifier's, what a newly connected amplifier is sent, and when the
+    parameter number is left out. What the amplifier has, its modes and
+    levels, is AmplifierParameters' table.
 
     It lives on the message thread.
 */

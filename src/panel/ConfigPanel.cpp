@@ -325,7 +325,7 @@ void ConfigPanel::showRouting()
     }
 }
 
-std::array<ConfigPanel::LevelSlider, 2> ConfigPanel::getLevelSliders() const
+std::array<ConfigPanel::LevelSlider, ConfigPanel::levelSliderCount> ConfigPanel::getLevelSliders() const
 {
     return { { { slider1.get(), lblSlider1.get() }, { slider2.get(), lblSlider2.get() } } };
 }

@@ -57,11 +57,13 @@ private:
         juce::Label* caption;
     };
 
-    /** The sliders, which show the mode's levels in order, each with its caption above it. */
-    std::array<LevelSlider, 2> getLevelSliders() const;
+    static constexpr size_t levelSliderCount = 2;
 
-    // A mode with more levels needs a place for another slider in resized().
-    static_assert (AmplifierParameters::mostLevelsOfAMode() == 2, "the panel has a place for two sliders");
+    // A mode with more levels needs another slider, and a place for it in resized().
+    static_assert (AmplifierParameters::mostLevelsOfAMode() <= levelSliderCount, "the panel has a place for two sliders");
+
+    /** The sliders, which show the mode's levels in order, each with its caption above it. */
+    std::array<LevelSlider, levelSliderCount> getLevelSliders() const;
 
     AmplifierLink& amplifier;
 
