@@ -20,9 +20,17 @@ juce::String notALevel (const juce::String& what, int32_t value)
     return what + " is " + levelRangeInWords() + ", not " + juce::String (value);
 }
 
+/** What a caller sent, quoted; a long text shortened, so that an answer stays short whatever was sent. */
+juce::String quoted (const char* text)
+{
+    constexpr int longest = 40;
+    auto sent = juce::String (juce::CharPointer_UTF8 (text));
+    return "\"" + (sent.length() > longest ? sent.substring (0, longest) + "\"..." : sent + "\"");
+}
+
 juce::String notAMode (const juce::String& what, const char* text)
 {
-    return what + " is " + modeWordsInWords() + ", not \"" + juce::String (juce::CharPointer_UTF8 (text)) + "\"";
+    return what + " is " + modeWordsInWords() + ", not " + quoted (text);
 }
 
 const Mode* modeNamed (const char* text) { return findMode (juce::String (juce::CharPointer_UTF8 (text))); }
@@ -31,7 +39,7 @@ const Mode* modeNamed (const char* text) { return findMode (juce::String (juce::
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
 } // namespace
 
-AmplifierBusObject::AmplifierBusObject (SessionBus& b, AmplifierLink& link)
+AmplifierBusObject::AmplifierBusObject (BusConnection& b, AmplifierLink& link)
     : bus (b)
     , amplifier (link)
     , announcedRouting (link.getRouting())
@@ -59,8 +67,7 @@ AmplifierBusObject::AmplifierBusObject (SessionBus& b, AmplifierLink& link)
         return entries;
     }();
 
-    sd_bus_add_object_vtable (bus.get(), &object, BusNames::objectPath, BusNames::interface, vtable.data(), this);
-    bus.requestName (BusNames::service);
+    object = bus.addObject (BusNames::objectPath, BusNames::interface, vtable.data(), this);
 
     amplifier.addListener (this);
 }
@@ -70,7 +77,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 AmplifierBusObject::~AmplifierBusObject()
 {
     amplifier.removeListener (this);
-    sd_bus_slot_unref (object);
 }
 
 //==============================================================================
