@@ -20,7 +20,7 @@ juce::String describeLevel (int level)
 
     auto text = juce::String (level) + " dB";
 
-    if (level < minLevel || level > maxLevel)
+    if (! isLevel (level))
         text << " (outside " << minLevel << " to " << maxLevel << " dB: apply sends " << (int) levelAsDataByte (level) << ")";
 
     return text;
@@ -76,10 +76,10 @@ int saidTheWindowDidNotAnswer (Console& console, const char* consequence)
 
 void printValues (const Routing& routing, Console& console)
 {
-    console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
-                << "mix level: " << describeLevel (routing.volumeMix) << "\n"
-                << "channel 1 level: " << describeLevel (routing.volumeChannel1) << "\n"
-                << "channel 2 level: " << describeLevel (routing.volumeChannel2) << "\n";
+    console.out << "mode: " << AmplifierParameters::modeOf (routing.stereoMode).name << "\n";
+
+    for (auto& level : AmplifierParameters::levels)
+        console.out << level.inWords << " level: " << describeLevel (routing.*level.field) << "\n";
 }
 
 /** show, while the window runs: its values as it holds them now. */

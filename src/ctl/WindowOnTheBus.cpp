@@ -43,6 +43,13 @@ juce::String describe (const sd_bus_error& error, int result, bool& gone, bool& 
 
     return juce::String (strerror (-result));
 }
+
+/** The window's mode; Stereo Mix, the default, unless it names another. */
+bool readMode (const char* word)
+{
+    auto* mode = AmplifierParameters::findMode (juce::String (juce::CharPointer_UTF8 (word != nullptr ? word : "")));
+    return mode != nullptr ? mode->stereoMode : Routing().stereoMode;
+}
 } // namespace
 
 WindowOnTheBus::Search WindowOnTheBus::find (int windowsProcess, int timeoutMs)
@@ -148,15 +155,13 @@ std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& messag
             sd_bus_message_skip (reply, contents);
 
         if (property == "Mode")
-            values.routing.stereoMode = juce::String (text) != "split";
-        else if (property == "MixLevel")
-            values.routing.volumeMix = number;
-        else if (property == "Channel1Level")
-            values.routing.volumeChannel1 = number;
-        else if (property == "Channel2Level")
-            values.routing.volumeChannel2 = number;
+            values.routing.stereoMode = readMode (text);
         else if (property == "Port")
             values.port = juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : ""));
+
+        for (auto& level : AmplifierParameters::levels)
+            if (property == level.property)
+                values.routing.*level.field = number;
 
         sd_bus_message_exit_container (reply);
         sd_bus_message_exit_container (reply);
@@ -171,7 +176,7 @@ std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const j
     sd_bus_message* call = nullptr;
 
     sd_bus_message_new_method_call (connection->bus, &call, BusNames::service, BusNames::objectPath, BusNames::interface, "SetRouting");
-    sd_bus_message_append (call, "s", stereoMode ? "stereo" : "split");
+    sd_bus_message_append (call, "s", AmplifierParameters::modeOf (stereoMode).word);
     sd_bus_message_open_container (call, 'a', "i");
 
     for (auto level : levels)
