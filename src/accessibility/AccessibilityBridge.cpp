@@ -69,7 +69,7 @@ void unref (sd_bus_slot*& slot) { slot = sd_bus_slot_unref (slot); }
 /** On the accessibility bus: the objects, their events, and the registry's embrace. */
 struct AccessibilityBridge::Joined
 {
-    Joined (std::unique_ptr<BridgeBus> b, const juce::String& applicationName)
+    Joined (std::unique_ptr<BusConnection> b, const juce::String& applicationName)
         : bus (std::move (b))
         , tree (applicationName)
         , server (*bus, tree)
@@ -144,7 +144,7 @@ struct AccessibilityBridge::Joined
         return 0;
     }
 
-    std::unique_ptr<BridgeBus> bus;
+    std::unique_ptr<BusConnection> bus;
     AccessibleTree tree;
     AtspiServer server;
     std::unique_ptr<AtspiEvents> events;
@@ -159,7 +159,7 @@ AccessibilityBridge::AccessibilityBridge (const juce::String& name)
     : applicationName (name)
 {
     juce::String noSession;
-    session = BridgeBus::toSessionBus (noSession);
+    session = BusConnection::toSessionBus (noSession);
 
     if (session == nullptr)
     {
@@ -288,7 +288,7 @@ void AccessibilityBridge::join (const juce::String& address)
 
     juce::String whyNot;
 
-    if (auto bus = BridgeBus::toAddress (address, whyNot))
+    if (auto bus = BusConnection::toAddress (address, whyNot))
         joined = std::make_unique<Joined> (std::move (bus), applicationName);
     else
         std::cerr << applicationName << ": screen readers cannot reach the window: " << whyNot << std::endl;

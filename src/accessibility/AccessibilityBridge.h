@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BridgeBus.h"
+#include "bus/BusConnection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,7 +48,7 @@ private:
     static int addressReceived (sd_bus_message* reply, void* self, sd_bus_error*);
 
     juce::String applicationName;
-    std::unique_ptr<BridgeBus> session;
+    std::unique_ptr<BusConnection> session;
     sd_bus_slot* launcherMatch = nullptr;
     sd_bus_slot* statusMatch = nullptr;
     sd_bus_slot* statusCall = nullptr;

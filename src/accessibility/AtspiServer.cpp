@@ -67,7 +67,7 @@ int listObjects (sd_bus*, const char*, void* userdata, char*** nodes, sd_bus_err
 }
 } // namespace
 
-AtspiServer::AtspiServer (BridgeBus& b, AccessibleTree& t)
+AtspiServer::AtspiServer (BusConnection& b, AccessibleTree& t)
     : bus (b)
     , tree (t)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AccessibleTree.h"
-#include "BridgeBus.h"
+#include "bus/BusConnection.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@
 class AtspiServer
 {
 public:
-    AtspiServer (BridgeBus& bus, AccessibleTree& tree);
+    AtspiServer (BusConnection& bus, AccessibleTree& tree);
     ~AtspiServer();
 
     /** The registry's root, which the application's root reports as its parent. */
@@ -59,7 +59,7 @@ public:
     void setApplicationId (int newId) noexcept { applicationId = newId; }
 
 private:
-    BridgeBus& bus;
+    BusConnection& bus;
     AccessibleTree& tree;
     juce::String desktopName, desktopPath;
     int applicationId = 0;

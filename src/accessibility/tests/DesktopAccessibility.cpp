@@ -25,7 +25,7 @@ DesktopAccessibility::DesktopAccessibility (const juce::String& busAddress)
     : address (busAddress)
 {
     juce::String whyNot;
-    bus = BridgeBus::toAddress (address, whyNot);
+    bus = BusConnection::toAddress (address, whyNot);
 
     if (bus == nullptr)
         return;

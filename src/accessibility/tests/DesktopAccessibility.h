@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accessibility/AtspiVocabulary.h"
-#include "accessibility/BridgeBus.h"
+#include "bus/BusConnection.h"
 #include "testing/MessageQueue.h"
 
 #include <functional>
@@ -95,7 +95,7 @@ private:
     static int embed (sd_bus_message* m, void* self, sd_bus_error*);
 
     juce::String address;
-    std::unique_ptr<BridgeBus> bus;
+    std::unique_ptr<BusConnection> bus;
     std::vector<sd_bus_slot*> slots;
     sd_bus_slot* launcherObject = nullptr;
     bool isEnabled = false, screenReaderEnabled = false;
