@@ -438,6 +438,9 @@ juce::StringArray AccessibleTree::getInterfaces (Id id) const
     if (getText (id) != nullptr)
         interfaces.add (Atspi::textInterface);
 
+    if (getCell (id).has_value())
+        interfaces.add (Atspi::tableCellInterface);
+
     return interfaces;
 }
 
@@ -519,6 +522,26 @@ juce::AccessibilityTextInterface* AccessibleTree::getText (Id id) const
         shown = std::make_unique<ShownText> (handler->getComponent());
 
     return shown.get();
+}
+
+std::optional<AccessibleTree::Cell> AccessibleTree::getCell (Id id) const
+{
+    auto* handler = handlerOf (id);
+    auto* cell = handler != nullptr ? handler->getCellInterface() : nullptr;
+    auto* tableHandler = cell != nullptr ? cell->getTableHandler() : nullptr;
+    auto* table = tableHandler != nullptr ? tableHandler->getTableInterface() : nullptr;
+
+    if (table == nullptr)
+        return {};
+
+    auto rows = table->getRowSpan (*handler);
+    auto columns = table->getColumnSpan (*handler);
+
+    if (! rows.hasValue() || ! columns.hasValue())
+        return {};
+
+    auto& tableComponent = const_cast<juce::AccessibilityHandler*> (tableHandler)->getComponent();
+    return Cell { idOf (tableComponent), rows->begin, columns->begin, rows->num, columns->num };
 }
 
 //==============================================================================

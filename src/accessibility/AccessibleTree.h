@@ -109,6 +109,16 @@ public:
     */
     juce::AccessibilityTextInterface* getText (Id id) const;
 
+    /** Where a cell of a table or a list is in it. */
+    struct Cell
+    {
+        Id table;
+        int row, column, rowSpan, columnSpan;
+    };
+
+    /** Where it is in its table, for an object with the framework's cell interface. */
+    std::optional<Cell> getCell (Id id) const;
+
     //==============================================================================
     /** Coordinates as AT-SPI counts them, in the screen's pixels. */
     enum class Coordinates

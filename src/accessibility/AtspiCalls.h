@@ -40,6 +40,7 @@ const sd_bus_vtable* componentVtable();
 const sd_bus_vtable* actionVtable();
 const sd_bus_vtable* valueVtable();
 const sd_bus_vtable* textVtable();
+const sd_bus_vtable* tableCellVtable();
 } // namespace AtspiCalls
 
 // sd-bus's vtable macros use C's designated initialisers.

@@ -148,8 +148,8 @@ std::map<AccessibleTree::Id, AtspiEvents::Seen> AtspiEvents::look()
         watchComponentsOf (*window);
 
     // What was shown and is hidden now is still followed, while on a window: it may show again.
-    for (auto& [id, before] : seen)
-        if (now.count (id) == 0 && tree.handlerOf (id) != nullptr)
+    for (auto& entry : seen)
+        if (auto id = entry.first; now.count (id) == 0 && tree.handlerOf (id) != nullptr)
             now[id] = lookAt (id, tree.getParent (id), -1, false);
 
     return now;
@@ -157,8 +157,11 @@ std::map<AccessibleTree::Id, AtspiEvents::Seen> AtspiEvents::look()
 
 void AtspiEvents::announceWhereTheUserIs()
 {
-    for (auto& [id, s] : seen)
+    for (auto& entry : seen)
     {
+        auto id = entry.first;
+        auto& s = entry.second;
+
         if (s.parent == AccessibleTree::application && (s.states & Atspi::bit (State::active)) != 0)
         {
             server.emit (id, Atspi::windowEvents, "Activate", "", 0, 0, [&s] (sd_bus_message* m)
@@ -208,8 +211,11 @@ void AtspiEvents::announceChanges()
     };
 
     // What left the tree: a window closed, a control hidden, a component gone.
-    for (auto& [id, before] : seen)
+    for (auto& entry : seen)
     {
+        auto id = entry.first;
+        auto& before = entry.second;
+
         if (! before.inTree || isInTree (id))
             continue;
 
@@ -250,8 +256,11 @@ void AtspiEvents::announceChanges()
     announceAdded (AccessibleTree::application);
 
     // What changed of what was there and still is.
-    for (auto& [id, s] : now)
+    for (auto& entry : now)
     {
+        auto id = entry.first;
+        auto& s = entry.second;
+
         auto found = seen.find (id);
 
         if (found == seen.end())
@@ -288,8 +297,11 @@ void AtspiEvents::announceChanges()
     // The window the user works in, the one left first.
     for (auto becomingActive : { false, true })
     {
-        for (auto& [id, s] : now)
+        for (auto& entry : now)
         {
+            auto id = entry.first;
+            auto& s = entry.second;
+
             if (s.parent != AccessibleTree::application)
                 continue;
 

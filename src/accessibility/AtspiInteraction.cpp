@@ -1,6 +1,7 @@
 // org.a11y.atspi.Action and org.a11y.atspi.Value: what a reader does to a
 // control goes through the control's own handler, so it does what the mouse
-// or the keyboard does there, no more.
+// or the keyboard does there, no more. And org.a11y.atspi.TableCell: where
+// a row or a cell is in its list or table.
 
 #include "AtspiCalls.h"
 
@@ -197,9 +198,70 @@ int setCurrentValue (sd_bus*, const char* path, const char*, const char*, sd_bus
     value->setValue (wanted);
     return 0;
 }
+//==============================================================================
+template<typename Append>
+int answerAboutCell (const char* path, void* userdata, sd_bus_error* error, Append append)
+{
+    if (auto target = targetOf (path, userdata, error))
+    {
+        if (auto cell = target->tree.getCell (target->id))
+            return append (*target, *cell);
+
+        sd_bus_error_setf (error, SD_BUS_ERROR_UNKNOWN_OBJECT, "%s is no longer in a table", path);
+    }
+
+    return -EINVAL;
+}
+
+int getColumnSpan (sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error* error)
+{
+    return answerAboutCell (path, userdata, error, [reply] (const Target&, const AccessibleTree::Cell& cell)
+                            { return sd_bus_message_append (reply, "i", (int32_t) cell.columnSpan); });
+}
+
+int getRowSpan (sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error* error)
+{
+    return answerAboutCell (path, userdata, error, [reply] (const Target&, const AccessibleTree::Cell& cell)
+                            { return sd_bus_message_append (reply, "i", (int32_t) cell.rowSpan); });
+}
+
+int getPositionInTable (sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error* error)
+{
+    return answerAboutCell (path, userdata, error, [reply] (const Target&, const AccessibleTree::Cell& cell)
+                            { return sd_bus_message_append (reply, "(ii)", (int32_t) cell.row, (int32_t) cell.column); });
+}
+
+int getTable (sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error* error)
+{
+    return answerAboutCell (path, userdata, error, [reply] (const Target& target, const AccessibleTree::Cell& cell)
+                            {
+                                target.server.appendReference (reply, cell.table);
+                                return 0; });
+}
+
+int getRowColumnSpan (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    return answerAboutCell (sd_bus_message_get_path (call), userdata, error, [call] (const Target&, const AccessibleTree::Cell& cell)
+                            { return sd_bus_reply_method_return (call, "iiii", (int32_t) cell.row, (int32_t) cell.column, (int32_t) cell.rowSpan, (int32_t) cell.columnSpan); });
+}
 } // namespace
 
 TAMRIN_BEGIN_VTABLE
+
+const sd_bus_vtable* AtspiCalls::tableCellVtable()
+{
+    static const sd_bus_vtable vtable[] = {
+        SD_BUS_VTABLE_START (0),
+        SD_BUS_PROPERTY ("ColumnSpan", "i", getColumnSpan, 0, 0),
+        SD_BUS_PROPERTY ("RowSpan", "i", getRowSpan, 0, 0),
+        SD_BUS_PROPERTY ("Position", "(ii)", getPositionInTable, 0, 0),
+        SD_BUS_PROPERTY ("Table", "(so)", getTable, 0, 0),
+        SD_BUS_METHOD ("GetRowColumnSpan", "", "iiii", getRowColumnSpan, 0),
+        SD_BUS_VTABLE_END
+    };
+
+    return vtable;
+}
 
 const sd_bus_vtable* AtspiCalls::actionVtable()
 {

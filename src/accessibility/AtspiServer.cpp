@@ -22,6 +22,7 @@ const Registered objectInterfaces[] = {
     { Atspi::actionInterface, AtspiCalls::actionVtable },
     { Atspi::valueInterface, AtspiCalls::valueVtable },
     { Atspi::textInterface, AtspiCalls::textVtable },
+    { Atspi::tableCellInterface, AtspiCalls::tableCellVtable },
 };
 
 /** Whether the path names an object that answers the interface, now. */

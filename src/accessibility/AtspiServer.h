@@ -7,7 +7,7 @@
 
 /** The program's accessible objects on the accessibility bus: each object of
     the tree at a path of its own, answering AT-SPI's Accessible, Application
-    (the root), Component, Action, Value and Text as its handler allows; the
+    (the root), Component, Action, Value, Text and TableCell as its handler allows; the
     Cache readers ask first; and the events that tell them of a change.
 
     Every call is answered from the components as they are at that moment; a

@@ -258,6 +258,37 @@ TEST_F (WindowsAReaderSees, OpeningClosingAndTakingTheFocus)
 }
 
 //==============================================================================
+using ControlsAReaderSees = ScreenReaderTest;
+
+TEST_F (ControlsAReaderSees, AsTheFrameworkDescribesThemWithoutMoreWork)
+{
+    start (readerStereo4, true);
+
+    // A list of the framework's in a window of its own, as the program might add one.
+    struct Names final : public juce::ListBoxModel
+    {
+        int getNumRows() override { return 3; }
+        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+        juce::String getNameForRow (int row) override { return juce::StringArray ("First", "Second", "Third")[row]; }
+    } names;
+
+    juce::ListBox list ("Names", &names);
+    list.setTitle ("Names");
+    list.setSize (200, 120);
+    list.updateContent();
+    auto listWindow = std::make_unique<HeadlessWindow> (list, HeadlessWindow::Accessibility::on);
+    listWindow->setName ("Names");
+    deliverPendingMessages();
+
+    auto second = desktop->find ("list item 'Second'");
+    ASSERT_FALSE (second.empty()) << ::testing::PrintToString (desktop->readTree());
+    EXPECT_EQ (desktop->ask (second, "get TableCell.Position").value, "(1 0)");
+    EXPECT_EQ (desktop->ask (second, "call TableCell.GetRowColumnSpan").value, "1 0 1 1");
+    EXPECT_EQ (desktop->ask (second, "get TableCell.Table").value, "list 'Names'");
+    EXPECT_EQ (desktop->ask (desktop->find ("push button 'Refresh'"), "get TableCell.Position").error.substr (0, 42), "org.freedesktop.DBus.Error.UnknownProperty") << "a button is in no table";
+}
+
+//==============================================================================
 using ObjectsAReaderHolds = ScreenReaderTest;
 
 TEST_F (ObjectsAReaderHolds, NameNothingOnceTheirWidgetHasGone)
