@@ -154,6 +154,9 @@ int DesktopAccessibility::embed (sd_bus_message* m, void* self, sd_bus_error*)
     desktop.application = name;
     ++desktop.embeds;
 
+    if (! desktop.answersEmbed)
+        return 1;
+
     const char* ours = nullptr;
     sd_bus_get_unique_name (desktop.bus->get(), &ours);
     return sd_bus_reply_method_return (m, "(so)", ours, registryRoot);

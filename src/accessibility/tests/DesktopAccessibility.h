@@ -38,6 +38,7 @@ public:
     void announceRegistry();
 
     int embeds = 0;
+    bool answersEmbed = true; // false: a registry that takes the call and never answers it
     std::string application; // the bus name of the application that joined last
 
     /** Runs the message loop until the condition holds, for a while at most. */

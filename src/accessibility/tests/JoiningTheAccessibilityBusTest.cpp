@@ -87,6 +87,24 @@ TEST_F (JoiningTheAccessibilityBus, WhenTheLauncherStartsAfterTheWindowAndLeaves
     EXPECT_TRUE (leaves());
 }
 
+TEST_F (JoiningTheAccessibilityBus, WithoutHoldingUpTheWindowWhenTheRegistryNeverAnswers)
+{
+    startDesktop (true);
+    desktop->answersEmbed = false;
+    startBridge();
+    ASSERT_TRUE (desktop->waitFor ([this]
+                                   { return desktop->embeds == 1; }));
+    EXPECT_FALSE (bridge->isEmbedded());
+    ports.takeEvents();
+
+    // The window goes on as ever, and a reader that finds it is answered.
+    press (juce::KeyPress (juce::KeyPress::tabKey));
+    press (juce::KeyPress (juce::KeyPress::tabKey));
+    press (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_EQ (ports.takeEvents(), (Events { "close TAMRIN Sim", "open TAMRIN Sim", "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04" })) << "Refresh, from the keyboard";
+    EXPECT_EQ (desktop->ask (Atspi::rootPath, "call Accessible.GetChildren").value, "[frame 'Tamrin Mirovel']");
+}
+
 TEST_F (JoiningTheAccessibilityBus, AgainWhenTheRegistryStartsAgain)
 {
     startDesktop (true);
