@@ -83,9 +83,17 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment)
             handle = fd;
 
             if (forAMoment)
+            {
                 momentHandle = momentFd;
-            else if (momentFd >= 0)
-                close (momentFd);
+            }
+            else
+            {
+                if (momentFd >= 0)
+                    close (momentFd);
+
+                auto pid = juce::String (getpid()) + "\n";
+                [[maybe_unused]] auto written = ftruncate (fd, 0) == 0 && pwrite (fd, pid.toRawUTF8(), pid.getNumBytesAsUTF8(), 0) > 0;
+            }
 
             return MomentResult::taken;
         }
@@ -108,6 +116,21 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment)
 
         juce::Thread::sleep (10);
     }
+}
+
+int UserInstanceLock::getHolderProcessId()
+{
+    auto fd = open (getLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+
+    if (fd < 0)
+        return 0;
+
+    char text[16] = {};
+    auto length = pread (fd, text, sizeof (text) - 1, 0);
+    auto free = flock (fd, LOCK_EX | LOCK_NB) == 0;
+    close (fd);
+
+    return free || length <= 0 ? 0 : juce::String (text).getIntValue();
 }
 
 UserInstanceLock::~UserInstanceLock()

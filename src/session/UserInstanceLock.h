@@ -30,6 +30,11 @@ public:
 
     static juce::File getLockFile();
 
+    /** The process that holds the lock for good (a window), as it wrote itself
+        in the lock file; 0 when no window holds it.
+    */
+    static int getHolderProcessId();
+
 private:
     MomentResult take (bool forAMoment);
 
