@@ -77,8 +77,10 @@ juce::Result WindowActivationCall::activate (int windowProcess, const juce::Stri
 
     Bus connection;
 
+    // No medium: no address to find one at (neither DBUS_SESSION_BUS_ADDRESS nor $XDG_RUNTIME_DIR/bus).
     if (auto result = sd_bus_open_user (&connection.bus); result < 0)
-        return juce::Result::fail ("there is no session bus (" + juce::String (strerror (-result)) + ")");
+        return juce::Result::fail (result == -ENOMEDIUM ? juce::String ("there is no session bus")
+                                                        : "there is no session bus (" + juce::String (strerror (-result)) + ")");
 
     auto* bus = connection.bus;
     sd_bus_set_method_call_timeout (bus, callTimeoutMicroseconds);

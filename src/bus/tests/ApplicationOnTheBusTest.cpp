@@ -177,11 +177,20 @@ TEST_F (ApplicationOnTheBus, ASecondLaunchSaysWhyWhenTheWindowCannotBeReached)
     EXPECT_EQ (launchAgain (getpid(), "", 0.2).getErrorMessage(), "it is not on the session bus");
     EXPECT_EQ (launchAgain (0, "", 5.0).getErrorMessage(), "the instance lock does not say which process the window is");
 
+    // A bus address where no bus is, and none at all (ssh, a bare console).
     auto address = daemon.getAddress();
+    auto runtimeFolder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
     setenv ("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    auto busGone = launchAgain (getpid(), "", 0.2).getErrorMessage();
+    unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv ("XDG_RUNTIME_DIR");
     auto noBus = launchAgain (getpid(), "", 0.2).getErrorMessage();
     setenv ("DBUS_SESSION_BUS_ADDRESS", address.toRawUTF8(), 1);
 
-    EXPECT_TRUE (noBus.startsWith ("there is no session bus (")) << noBus;
+    if (runtimeFolder.isNotEmpty())
+        setenv ("XDG_RUNTIME_DIR", runtimeFolder.toRawUTF8(), 1);
+
+    EXPECT_EQ (busGone, "there is no session bus (No such file or directory)");
+    EXPECT_EQ (noBus, "there is no session bus");
     EXPECT_TRUE (window.startupIds.isEmpty());
 }
