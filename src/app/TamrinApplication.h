@@ -87,7 +87,7 @@ private:
 #if JUCE_LINUX
     // The window's amplifier on the user's session bus, where there is one, and
     // the desktops' standard interface through which a launch brings the window forward.
-    std::unique_ptr<SessionBus> sessionBus;
+    std::unique_ptr<BusConnection> sessionBus;
     std::unique_ptr<ApplicationBusObject> applicationObject;
     std::unique_ptr<AmplifierBusObject> busObject;
 #endif

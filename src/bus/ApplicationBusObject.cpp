@@ -55,7 +55,7 @@ int readStartupId (sd_bus_message* call, juce::String& startupId)
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
 } // namespace
 
-ApplicationBusObject::ApplicationBusObject (SessionBus& bus, Listener& l)
+ApplicationBusObject::ApplicationBusObject (BusConnection& bus, Listener& l)
     : listener (l)
 {
     static const sd_bus_vtable vtable[] = {
@@ -66,15 +66,12 @@ ApplicationBusObject::ApplicationBusObject (SessionBus& bus, Listener& l)
         SD_BUS_VTABLE_END
     };
 
-    sd_bus_add_object_vtable (bus.get(), &object, BusNames::objectPath, BusNames::applicationInterface, vtable, this);
+    object = bus.addObject (BusNames::objectPath, BusNames::applicationInterface, vtable, this);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-ApplicationBusObject::~ApplicationBusObject()
-{
-    sd_bus_slot_unref (object);
-}
+ApplicationBusObject::~ApplicationBusObject() = default;
 
 int ApplicationBusObject::activate (sd_bus_message* call, void* self, sd_bus_error*)
 {

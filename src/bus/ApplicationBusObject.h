@@ -1,8 +1,6 @@
 #pragma once
 
-#include "bus/SessionBus.h"
-
-#include <systemd/sd-bus.h>
+#include "bus/BusConnection.h"
 
 /** The open window as desktops reach an application on the session bus: the
     standard interface org.freedesktop.Application on the window's object, as
@@ -27,7 +25,7 @@ public:
         virtual void activationRequested (const juce::String& startupId) = 0;
     };
 
-    ApplicationBusObject (SessionBus&, Listener&);
+    ApplicationBusObject (BusConnection&, Listener&);
     ~ApplicationBusObject();
 
 private:
@@ -36,7 +34,7 @@ private:
     static int activateAction (sd_bus_message* call, void* self, sd_bus_error*);
 
     Listener& listener;
-    sd_bus_slot* object = nullptr;
+    std::unique_ptr<BusConnection::Object> object;
 
     JUCE_DECLARE_NON_COPYABLE (ApplicationBusObject)
 };

@@ -73,7 +73,7 @@ juce::Result callActivate (sd_bus* bus, const juce::String& owner, const juce::S
 juce::Result WindowActivationCall::activate (int windowProcess, const juce::String& startupId, juce::RelativeTime patience)
 {
     if (windowProcess <= 0)
-        return juce::Result::fail ("the instance lock does not say which process the window is");
+        return juce::Result::fail ("which process holds the window's instance lock is not known");
 
     Bus connection;
 

@@ -1,7 +1,10 @@
 #include "UserInstanceLock.h"
 
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -48,6 +51,36 @@ juce::File UserInstanceLock::getLockFile()
     return folder.getChildFile ("tamrin-mirovel.lock");
 }
 
+int UserInstanceLock::getHolderProcessId()
+{
+#if JUCE_LINUX
+    struct stat file = {};
+
+    if (stat (getLockFile().getFullPathName().toRawUTF8(), &file) != 0)
+        return 0;
+
+    // The kernel lists each lock with its holder, without anyone taking it:
+    // "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF". A waiter's line has "->".
+    std::ifstream locks ("/proc/locks");
+    std::string line;
+
+    while (std::getline (locks, line))
+    {
+        std::istringstream words (line);
+        std::string number, kind, advisory, access, device;
+        int process = 0;
+
+        if (! (words >> number >> kind >> advisory >> access >> process >> device) || kind != "FLOCK" || access != "WRITE")
+            continue;
+
+        if (auto inode = device.substr (device.rfind (':') + 1); std::strtoull (inode.c_str(), nullptr, 10) == (unsigned long long) file.st_ino)
+            return process;
+    }
+#endif
+
+    return 0;
+}
+
 bool UserInstanceLock::tryToTake()
 {
     return take (false) == MomentResult::taken;
@@ -83,17 +116,9 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment)
             handle = fd;
 
             if (forAMoment)
-            {
                 momentHandle = momentFd;
-            }
-            else
-            {
-                if (momentFd >= 0)
-                    close (momentFd);
-
-                auto pid = juce::String (getpid()) + "\n";
-                [[maybe_unused]] auto written = ftruncate (fd, 0) == 0 && pwrite (fd, pid.toRawUTF8(), pid.getNumBytesAsUTF8(), 0) > 0;
-            }
+            else if (momentFd >= 0)
+                close (momentFd);
 
             return MomentResult::taken;
         }
@@ -116,21 +141,6 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment)
 
         juce::Thread::sleep (10);
     }
-}
-
-int UserInstanceLock::getHolderProcessId()
-{
-    auto fd = open (getLockFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-
-    if (fd < 0)
-        return 0;
-
-    char text[16] = {};
-    auto length = pread (fd, text, sizeof (text) - 1, 0);
-    auto free = flock (fd, LOCK_EX | LOCK_NB) == 0;
-    close (fd);
-
-    return free || length <= 0 ? 0 : juce::String (text).getIntValue();
 }
 
 UserInstanceLock::~UserInstanceLock()

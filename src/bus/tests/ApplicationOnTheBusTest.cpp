@@ -29,7 +29,7 @@ class ApplicationOnTheBus : public ::testing::Test
 {
 protected:
     PrivateSessionBus daemon;
-    std::unique_ptr<SessionBus> connection;
+    std::unique_ptr<BusConnection> connection;
     ActivatedWindow window;
     std::unique_ptr<ApplicationBusObject> object;
 
@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE (daemon.getAddress().isNotEmpty()) << "no dbus-daemon";
 
         juce::String whyNot;
-        connection = SessionBus::connect (whyNot);
+        connection = BusConnection::toSessionBus (whyNot);
         ASSERT_NE (connection, nullptr) << whyNot;
         object = std::make_unique<ApplicationBusObject> (*connection, window);
     }
@@ -175,7 +175,7 @@ TEST_F (ApplicationOnTheBus, ASecondLaunchAsksNoOtherProgramThatHoldsTheName)
 TEST_F (ApplicationOnTheBus, ASecondLaunchSaysWhyWhenTheWindowCannotBeReached)
 {
     EXPECT_EQ (launchAgain (getpid(), "", 0.2).getErrorMessage(), "it is not on the session bus");
-    EXPECT_EQ (launchAgain (0, "", 5.0).getErrorMessage(), "the instance lock does not say which process the window is");
+    EXPECT_EQ (launchAgain (0, "", 5.0).getErrorMessage(), "which process holds the window's instance lock is not known");
 
     // A bus address where no bus is, and none at all (ssh, a bare console).
     auto address = daemon.getAddress();
