@@ -2,7 +2,7 @@
 sends to the root window (_NET_STARTUP_INFO_BEGIN, then _NET_STARTUP_INFO,
 twenty bytes each), put back together, one string a message."""
 
-import threading
+import time
 
 from Xlib import X, display
 
@@ -23,24 +23,20 @@ def startup_id(xvfb, name="launcher"):
 
 
 class StartupMessages:
-    """Listens from its creation; `messages` holds each complete message, in order."""
+    """Listens from its creation; `messages` holds each complete message, in
+    order, as far as wait_for has read them."""
 
     def __init__(self, xvfb):
         self.connection = display.Display(xvfb.display)
-        self.root = self.connection.screen().root
-        self.root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.connection.screen().root.change_attributes(event_mask=X.PropertyChangeMask)
         self.begin = self.connection.intern_atom("_NET_STARTUP_INFO_BEGIN")
         self.more = self.connection.intern_atom("_NET_STARTUP_INFO")
         self.connection.sync()
         self.messages = []
         self.partial = {}
-        self.stopping = False
-        self.changed = threading.Condition()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
 
     def _read(self):
-        while not self.stopping:
+        while self.connection.pending_events():
             event = self.connection.next_event()
             if event.type != X.ClientMessage or event.client_type not in (self.begin, self.more):
                 continue
@@ -50,21 +46,18 @@ class StartupMessages:
             text = self.partial.get(sender, b"") + bytes(event.data[1])
             if b"\0" in text:
                 self.partial.pop(sender, None)
-                with self.changed:
-                    self.messages.append(text.split(b"\0")[0].decode())
-                    self.changed.notify_all()
+                self.messages.append(text.split(b"\0")[0].decode())
             else:
                 self.partial[sender] = text
 
     def wait_for(self, message, timeout=10):
         """True once the message has come."""
-        with self.changed:
-            return self.changed.wait_for(lambda: message in self.messages, timeout)
+        deadline = time.monotonic() + timeout
+        while True:
+            self._read()
+            if message in self.messages or time.monotonic() > deadline:
+                return message in self.messages
+            time.sleep(0.02)
 
     def stop(self):
-        self.stopping = True
-        # Wakes the reader with one last event of its own.
-        self.root.change_property(self.connection.intern_atom("_TAMRIN_TEST_STOP"), self.connection.intern_atom("STRING"), 8, b"")
-        self.connection.flush()
-        self.reader.join(5)
         self.connection.close()

@@ -63,6 +63,13 @@ class ScaleChangesTest(unittest.TestCase):
         time.sleep(0.3)  # the window manager's last word on where it goes
         return before, app.geometry()
 
+    def move(self, app, x, y):
+        self.xvfb.run("xdotool", "windowmove", app.window, str(x), str(y))
+        deadline = time.monotonic() + 10
+        while app.geometry()[:2] != (x, y):
+            self.assertLess(time.monotonic(), deadline, f"the window did not move to ({x}, {y}): {app.geometry()}")
+            time.sleep(0.02)
+
     def assertCentreKept(self, before, after):
         # To the pixel: an odd size has its centre between two.
         for axis in (0, 1):
@@ -97,6 +104,8 @@ class ScaleChangesTest(unittest.TestCase):
 
         # 120 DPI from the resources: 1.25x, 602 x 428 times 1.25 as the framework rounds it.
         self.assertFixedAt(app, 752, 535)
+        # Away from the screen's edges, wherever the window manager put it.
+        self.move(app, 600, 400)
 
         # XSETTINGS' Xft/DPI comes before the resource: 144 is 1.5x.
         before, after = self.change(app, (903, 642), factor=1, dpi=144)
@@ -112,10 +121,20 @@ class ScaleChangesTest(unittest.TestCase):
 
         # Near the screen's corner at 1.25x, the window grows to 2x: it comes in to stay whole.
         self.change(app, (752, 535), factor=1, dpi=120)
-        self.xvfb.run("xdotool", "windowmove", "--sync", app.window, "1750", "1000")
-        self.assertEqual(app.geometry(), (1750, 1000, 752, 535))
+        self.move(app, 1750, 1000)
         _, after = self.change(app, (1204, 856), factor=2, dpi=192)
         self.assertEqual(after, (SCREEN[0] - 1204, SCREEN[1] - 856, 1204, 856))
+
+        # The desktop's settings daemon restarts, publishing 1.5x: the window follows the new one.
+        before = app.geometry()
+        self.desktop.stop()
+        type(self).desktop = ScaledDesktop(self.xvfb, 1, SCREEN, dpi=144)
+        deadline = time.monotonic() + 10
+        while app.geometry()[2:] != (903, 642):
+            self.assertLess(time.monotonic(), deadline, f"still {app.geometry()} under a new settings manager")
+            time.sleep(0.02)
+        time.sleep(0.3)
+        self.assertCentreKept(before, app.geometry())
 
         app.click_close_button()
         self.assertEqual(app.wait(), 0, app.stderr)

@@ -199,8 +199,8 @@ class SecondLaunchOnADesktopTest(unittest.TestCase):
         before = file_state(self.home.settings_file)
 
         # Minimised, then launched again from the menu.
-        self.xvfb.run("xdotool", "windowminimize", "--sync", app.window)
-        self.assertEqual(self.window_property(app, "WM_STATE")[:1], [3], "not minimised (3)")
+        self.xvfb.run("xdotool", "windowminimize", app.window)
+        self.wait_until("the window was not minimised (3)", lambda: self.window_property(app, "WM_STATE")[:1] == [3])
         second_startup = startup_id(self.xvfb, "dock")
         status, stderr, started = self.launch_again(second_startup)
         self.assertEqual((status, said(stderr)), (0, []))
