@@ -1,8 +1,9 @@
 #!/bin/bash
 # Starts the application on a private Xvfb with a temporary HOME, waits for
 # its window, writes a screenshot of the window and quits the application.
-# With SCALE (a whole number), the desktop asks for windows scaled by it, as
-# GNOME and KDE do on a high-resolution screen (needs python3-xlib).
+# With SCALE (2, or a fraction such as 1.25), the desktop asks for windows
+# scaled by it, as GNOME does: a whole one as its window scaling factor, a
+# fraction as its DPI (needs python3-xlib).
 # Usage: scripts/screenshot.sh APP OUTPUT.png [SCALE]
 set -euo pipefail
 app=$1 output=$2 scale=${3:-}
@@ -19,7 +20,7 @@ trap cleanup EXIT
 source "$(dirname "$0")/private-xvfb.sh"
 
 if [ -n "$scale" ]; then
-    size=$((1024 * scale))x$((640 * scale))
+    size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1024 * s + 0.5, 640 * s + 0.5 }')
     start_private_xvfb "$work" "$size"
     coproc desktop { exec /usr/bin/python3 "$(dirname "$0")/../src/testing/scaleddesktop.py" "$scale" ${size/x/ }; }
     desktop_pid=$desktop_PID

@@ -1,6 +1,8 @@
 #include "AccessibleTree.h"
 
 #include "AccessibleCaption.h"
+#include "FrameworkTree.h"
+#include "WindowOnScreen.h"
 
 #include <algorithm>
 
@@ -181,7 +183,7 @@ AccessibleTree::Id AccessibleTree::getParent (Id id) const
         return application;
 
     if (auto* handler = handlerOf (id))
-        if (auto* parent = handler->getParent())
+        if (auto* parent = FrameworkTree::parentOf (*handler))
             return idOf (parent->getComponent());
 
     return none;
@@ -198,7 +200,7 @@ std::vector<AccessibleTree::Id> AccessibleTree::getChildren (Id id) const
     }
     else if (auto* handler = handlerOf (id))
     {
-        for (auto* child : handler->getChildren())
+        for (auto* child : FrameworkTree::childrenOf (*handler))
             if (! child->isIgnored())
                 children.push_back (idOf (child->getComponent()));
     }
@@ -446,11 +448,31 @@ juce::StringArray AccessibleTree::getInterfaces (Id id) const
 
 AccessibleTree::Id AccessibleTree::getFocus() const
 {
-    // A panel holds the focus until the keyboard takes it to one of its
-    // controls: then there is nothing for a reader to present but the window.
+    // The framework's focus, or where it is not shown, the nearest that is
+    // around it. A panel holds the focus until the keyboard takes it to one of
+    // its controls: then there is nothing for a reader to present but the window.
     for (auto* window : getWindows())
-        if (auto* focused = window->getAccessibilityHandler()->getChildFocus())
-            return isPanel (*focused) ? none : idOf (focused->getComponent());
+    {
+        if (! window->getAccessibilityHandler()->hasFocus (true))
+            continue;
+
+        auto focused = idOf (*window);
+
+        for (auto found = true; found && ! handlerOf (focused)->hasFocus (false);)
+        {
+            found = false;
+
+            for (auto child : getChildren (focused))
+                if (auto* handler = handlerOf (child); handler != nullptr && handler->hasFocus (true))
+                {
+                    focused = child;
+                    found = true;
+                    break;
+                }
+        }
+
+        return isPanel (*handlerOf (focused)) ? none : focused;
+    }
 
     // The framework's reader focus goes with an object that goes (a pop-up's
     // item as the pop-up closes), while the keyboard's stays where it was.
@@ -552,14 +574,14 @@ std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (juce::Comp
     if (peer == nullptr)
         return {};
 
-    // As the framework places the window on the screen, and draws it there.
+    // Where the window is, and the scale the framework draws it at there.
     auto& displays = juce::Desktop::getInstance().getDisplays();
     auto bounds = peer->getBounds();
     auto* display = displays.getDisplayForRect (bounds);
-    auto pixels = displays.logicalToPhysical (bounds, display);
+    auto origin = windowOriginOnScreen (*peer).value_or (displays.logicalToPhysical (bounds, display).getPosition());
     auto perUnit = display != nullptr ? display->scale / (double) juce::Desktop::getInstance().getGlobalScaleFactor() : 1.0;
 
-    return Placement { pixels.getPosition(), (float) (window.getDesktopScaleFactor() * perUnit) };
+    return Placement { origin, (float) (window.getDesktopScaleFactor() * perUnit) };
 }
 
 juce::Rectangle<int> AccessibleTree::getPixelsOnScreen (Id id) const

@@ -39,7 +39,7 @@ public:
 
     int embeds = 0;
     bool answersEmbed = true; // false: a registry that takes the call and never answers it
-    std::string application; // the bus name of the application that joined last
+    std::string application;  // the bus name of the application that joined last
 
     /** Runs the message loop until the condition holds, for a while at most. */
     bool waitFor (const std::function<bool()>& condition);

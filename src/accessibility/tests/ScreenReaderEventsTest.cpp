@@ -90,6 +90,29 @@ INSTANTIATE_TEST_SUITE_P (AccessibilityBus,
                           [] (const auto& testCase)
                           { return std::string (testCase.param.name); });
 
+using TheTreeAtAScale = ScreenReaderTest;
+
+TEST_F (TheTreeAtAScale, LeavesOutNothingTheWindowShows)
+{
+    // A fractional desktop scale, as the window follows it: the framework's own test of what
+    // shows would drop Refresh, the information and the version, all right of or below 602 x 428.
+    struct Scale
+    {
+        Scale() { juce::Desktop::getInstance().setGlobalScaleFactor (1.5f); }
+        ~Scale() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    } scale;
+
+    start (readerStereo4, false);
+    auto tree = desktop->readTree();
+
+    for (auto* control : { "push button 'Refresh'", "static ''", "label 'V1.2'" })
+        EXPECT_TRUE (std::any_of (tree.begin(), tree.end(), [control] (auto& line)
+                                  { return line.find (control) != std::string::npos; }))
+            << control << " is missing from " << ::testing::PrintToString (tree);
+
+    EXPECT_EQ (desktop->ask (desktop->find ("push button 'Refresh'"), "call Component.GetExtents u 1").value, "(672 216 106 36)");
+}
+
 //==============================================================================
 struct EventCase
 {

@@ -45,10 +45,11 @@ class ScreenReaderTest(OnXvfb):
         for pipe in (app.process.stdout, app.process.stderr):
             pipe.close()
 
-    def wait_until(self, condition, what):
-        deadline = time.monotonic() + TIMEOUT
+    def wait_until(self, condition, what, timeout=TIMEOUT):
+        """what: the failure's message, or a function that says it."""
+        deadline = time.monotonic() + timeout
         while not condition():
-            self.assertLess(time.monotonic(), deadline, what)
+            self.assertLess(time.monotonic(), deadline, what() if callable(what) else what)
             time.sleep(0.2)
 
     def joined(self):
@@ -72,20 +73,37 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
         # No amplifier: no mode and no level to read.
         self.assertFalse([line for line in tree if "radio button" in line or "slider" in line], tree)
 
-    def test_at_2x_where_things_are_is_counted_in_the_screens_pixels(self):
-        desktop = ScaledDesktop(self.xvfb, 2, (1280, 800))
-        self.addCleanup(desktop.stop)
-        app = self.start()
-        self.wait_until(self.joined, "the window did not join the accessibility bus")
-        left, top, width, height = app.geometry()
-        self.assertEqual((width, height), (1204, 856))
-        x, y = left + 2 * PANEL_IN_WINDOW[0], top + 2 * PANEL_IN_WINDOW[1]
+    def test_at_any_scale_where_things_are_is_counted_in_the_screens_pixels(self):
+        # The desktop's whole factor, or its text scaling (144 DPI: 1.5x).
+        for scale, settings in ((2, dict(factor=2)), (1.5, dict(dpi=144))):
+            with self.subTest(scale=scale):
+                desktop = ScaledDesktop(self.xvfb, **settings)
+                # Read while the desktop keeps the scale (the window follows it back when it
+                # goes), once the window has settled where the scale puts it.
+                try:
+                    app = self.start()
+                    self.wait_until(self.joined, "the window did not join the accessibility bus")
 
-        tree = self.bus.tree()
-        self.assertTrue(tree[1].endswith(f" at ({left}, {top}, 1204, 856)"), tree[1])
-        refresh = [line for line in tree if "push button 'Refresh'" in line]
-        self.assertEqual(len(refresh), 1, tree)
-        self.assertTrue(refresh[0].endswith(f" at ({x + 2 * 448}, {y + 2 * 144}, 142, 48)"), refresh[0])
+                    def settled():
+                        self.tree, self.where = self.bus.tree(), app.geometry()
+                        return self.tree[1].endswith(" at ({}, {}, {}, {})".format(*self.where))
+
+                    self.wait_until(settled, lambda: f"the reader has the window at {self.tree[1]}, the X server at {self.where}", timeout=10)
+                    tree, (left, top, width, height) = self.tree, self.where
+                finally:
+                    self.dispose(app)
+                    desktop.stop()
+                self.assertEqual((width, height), (round(602 * scale), round(428 * scale)))
+
+                def pixels(x, y, w, h):
+                    # Each edge where the window's drawing puts it from its corner, halves to the even pixel.
+                    edge = lambda v: round(v * scale)
+                    return left + edge(x), top + edge(y), edge(x + w) - edge(x), edge(y + h) - edge(y)
+
+                refresh = [line for line in tree if "push button 'Refresh'" in line]
+                self.assertEqual(len(refresh), 1, tree)
+                x, y = PANEL_IN_WINDOW[0] + 448, PANEL_IN_WINDOW[1] + 144
+                self.assertTrue(refresh[0].endswith(" at ({}, {}, {}, {})".format(*pixels(x, y, 71, 24))), refresh[0])
 
     def test_only_while_accessibility_is_on(self):
         self.start(enabled=False)

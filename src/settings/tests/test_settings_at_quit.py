@@ -9,7 +9,8 @@ import signal
 import time
 import unittest
 
-from appprocess import App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user, settings_xml
+from appprocess import (App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user,
+                        settings_xml, window_icon)
 
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
 # "VolumeCh2" is missing, so any run that saves changes the file.
@@ -252,6 +253,8 @@ class SaveFailureAlertTest(OnXvfb):
                 time.sleep(0.5)  # let it paint
                 self.assertEqual(app.windows(), [], "the main window stayed")
                 self.assertIsNone(app.process.poll(), "ended before the user could read the alert")
+                self.assertEqual([picture[:2] for picture in window_icon(self.xvfb, alert)],
+                                 [(size, size) for size in (16, 22, 24, 32, 48, 64, 128, 256)], "the alert has no icon of its own")
 
                 dismiss(app, alert)
 
