@@ -9,6 +9,7 @@ import time
 import unittest
 
 from appprocess import App, OnXvfb, TemporaryHome, age_file, file_state, other_user, settings_xml
+from waiting import wait_until
 
 START = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
 # The framework's own lock, one file for the whole machine.
@@ -66,11 +67,10 @@ class SingleInstanceTest(OnXvfb):
 
         mine = self.start(self.home())
         # Their window is found at once; wait for a second one, ours.
-        deadline = time.monotonic() + 20
-        while len(mine.windows()) < 2 and time.monotonic() < deadline and mine.process.poll() is None:
-            time.sleep(0.1)
-
-        self.assertEqual(len(mine.windows()), 2)
+        def both():
+            mine.still_running("its window appeared beside theirs")
+            return len(mine.windows()) == 2
+        wait_until(both, "two windows show, theirs and ours")
         for app in (mine, theirs):
             app.signal(signal.SIGTERM)
             self.assertEqual(app.wait(), 0, app.stderr)
