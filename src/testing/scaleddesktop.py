@@ -47,18 +47,3 @@ class ScaledDesktop:
         self.owner.destroy()
         self.connection.close()
 
-
-if __name__ == "__main__":
-    # scaleddesktop.py FACTOR WIDTH HEIGHT: holds the settings on $DISPLAY until ended (scripts/screenshot.sh).
-    import os
-    import signal
-    import sys
-
-    class Display:
-        display = os.environ["DISPLAY"]
-
-    factor, width, height = (int(a) for a in sys.argv[1:4])
-    desktop = ScaledDesktop(Display(), factor, (width, height))
-    print("ready", flush=True)
-    signal.sigwait([signal.SIGTERM, signal.SIGINT])
-    desktop.stop()
