@@ -40,7 +40,8 @@ class SingleInstanceTest(OnXvfb):
         before = file_state(home.settings_file)
 
         second = self.start(home)
-        most_windows = 0
+        # At least one look, however soon the second ends.
+        most_windows = len(first.windows())
         deadline = time.monotonic() + 10
         while second.process.poll() is None and time.monotonic() < deadline:
             most_windows = max(most_windows, len(first.windows()))
