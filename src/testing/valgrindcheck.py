@@ -43,8 +43,10 @@ def drive(app):
     app.wait_for_window(timeout=PATIENCE)
     say(f"the window is up after {time.monotonic() - started:.0f} s; pressing Refresh and opening the port list "
         "from the keyboard, showing a tooltip")
-    # From a window just opened the first Tab reaches the device list, the next one Refresh.
-    app.press_keys("Tab", "Tab", "space", "shift+Tab", "space")
+    # The focus given as a window manager gives it to a new window; from there
+    # the first Tab reaches the device list, the next one Refresh.
+    app.xvfb.run("xdotool", "windowfocus", "--sync", app.window)
+    app.xvfb.run("xdotool", "key", "Tab", "Tab", "space", "shift+Tab", "space")
     wait_until(lambda: visible(app.xvfb, "menu"), "the device list's pop-up shows", PATIENCE)
     app.xvfb.run("xdotool", "key", "Escape")
     wait_until(lambda: not visible(app.xvfb, "menu"), "Escape closes the pop-up", PATIENCE)
