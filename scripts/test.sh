@@ -6,12 +6,12 @@
 # tests, the end-to-end suite, the package and Valgrind; build-asan (preset
 # asan, clang) for the sanitizers; build-fuzz (preset fuzz, clang, optimised,
 # the framework without audio or GUI) for the settings-file fuzzers. The
-# end-to-end suites are the longest stages, and each keeps about one core busy
-# in a guest while it waits on the application: so the clang tree is built
-# first and its suite starts at once, while the plain tree builds beside it at
-# a lower priority; the plain suite follows, and the shorter checks fill the
-# cores. At the end, a table of each stage's wall and CPU time
-# (src/testing/stages.sh).
+# end-to-end suites are the longest stages, each in a guest that keeps up to
+# a core busy while it waits on the application, and they need only the two
+# programs of their tree: so those are built first and each suite starts at
+# once, the sanitized one first, while the rest builds beside them at a lower
+# priority and the shorter checks fill the cores. At the end, a table of each
+# stage's wall and CPU time (src/testing/stages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 failed=0
@@ -28,37 +28,42 @@ if ! { [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; }; then
     guest=$beside
 fi
 
-# The clang tree first, then the sanitized application's end-to-end suite in
-# its guest; the sanitized in-process and process tests come once the plain
-# tree is built, since they must not wait long for a core.
+# The sanitized programs first, then their end-to-end suite in its guest;
+# the plain programs beside them at a lower priority, then the plain suite in
+# a guest of its own; the test programs of both trees and the shorter checks
+# fill the cores while the guests run.
 sanitized_e2e() {
-    stage "build asan" cmake --build --preset asan || return 1
+    stage "build asan programs" cmake --build --preset asan --target TamrinMirovel tamrinctl || return 1
     stage "e2e asan" scripts/check-sanitizers.sh e2e
 }
 beside asan sanitized_e2e
 asan=$beside
 
-stage "build plain" nice -n 5 cmake --build --preset default || failed=1
+stage "build plain programs" nice -n 5 cmake --build --preset default --target TamrinMirovel tamrinctl || failed=1
 
 if [ "$failed" = 0 ]; then
     # As a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none.
     beside "e2e plain" stage "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
     e2e_plain=$beside
 
+    stage "build plain" nice -n 5 cmake --build --preset default || failed=1
+fi
+if [ "$failed" = 0 ]; then
     stage "tests plain" ctest --preset default || failed=1
     stage "package" scripts/check-package.sh build || failed=1   # the .deb of this build: lintian, validate, install with apt, start, purge
     stage "valgrind" scripts/check-valgrind.sh || failed=1        # the application under memcheck, its leak detector counting
 fi
 
-# The sanitized tests need the clang tree, whose build is long done by now.
-while ! stage_done "build asan" && kill -0 "$asan" 2>/dev/null; do
+# The sanitized test programs once their programs are built (their build is long done by now).
+while ! stage_done "build asan programs" && kill -0 "$asan" 2>/dev/null; do
     sleep 1
 done
+stage "build asan" nice -n 5 cmake --build --preset asan || failed=1
 stage "tests asan" scripts/check-sanitizers.sh tests || failed=1
 
 # The fuzzers' own small tree, then both fuzzers for half a minute each, one
 # after the other: each has a core of its own beside the guest that is left.
-stage "build fuzz" cmake --build --preset fuzz || failed=1
+stage "build fuzz" nice -n 5 cmake --build --preset fuzz || failed=1
 stage "fuzzers" scripts/check-fuzz.sh 30 --in-turn || failed=1
 
 [ -z "${guest:-}" ] || finish "$guest" || true

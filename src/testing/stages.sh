@@ -11,16 +11,19 @@ stage_table=$(mktemp)
 stages_started=$(date +%s)
 stages_beside=()
 
-# The CPU time of all a stage ran: the clock ticks of the processes this shell waited for.
+# In a subshell of its own, whose waited-for children are what the stage ran:
+# their clock ticks are its CPU time, and nothing of a job started beside it
+# that happens to end meanwhile.
 stage() {
-    local name=$1 shell=$BASHPID start ticks status=0
+    local name=$1
     shift
-    start=$(date +%s)
-    ticks=$(awk '{ print $16 + $17 }' "/proc/$shell/stat")
-    "$@" || status=$?
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$(date +%s)" \
-        "$(( $(awk '{ print $16 + $17 }' "/proc/$shell/stat") - ticks ))" "$(cut -d' ' -f1 /proc/loadavg)" "$status" >> "$stage_table"
-    return "$status"
+    (
+        start=$(date +%s) status=0
+        "$@" || status=$?
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$(date +%s)" \
+            "$(awk '{ print $16 + $17 }' "/proc/$BASHPID/stat")" "$(cut -d' ' -f1 /proc/loadavg)" "$status" >> "$stage_table"
+        exit "$status"
+    )
 }
 
 stage_done() {
