@@ -47,6 +47,10 @@ if [ "$failed" = 0 ]; then
     e2e_plain=$beside
 
     stage "build plain" nice -n 5 cmake --build --preset default || failed=1
+
+    # The fuzzers' own small tree, in what the guests and the checks below leave.
+    beside fuzz stage "build fuzz" nice -n 10 cmake --build --preset fuzz
+    fuzz=$beside
 fi
 if [ "$failed" = 0 ]; then
     stage "tests plain" ctest --preset default || failed=1
@@ -61,12 +65,12 @@ done
 stage "build asan" nice -n 5 cmake --build --preset asan || failed=1
 stage "tests asan" scripts/check-sanitizers.sh tests || failed=1
 
-# The fuzzers' own small tree, then both fuzzers for half a minute each, one
-# after the other: each has a core of its own beside the guest that is left.
-stage "build fuzz" nice -n 5 cmake --build --preset fuzz || failed=1
-stage "fuzzers" scripts/check-fuzz.sh 30 --in-turn || failed=1
-
 [ -z "${guest:-}" ] || finish "$guest" || true
 [ -z "${e2e_plain:-}" ] || finish "$e2e_plain" || true
 finish "$asan" || true
+
+# Last, a core each: both settings-file fuzzers at once for half a minute.
+if [ -n "${fuzz:-}" ] && finish "$fuzz"; then
+    stage "fuzzers" scripts/check-fuzz.sh 30 || failed=1
+fi
 [ "$failed" = 0 ]

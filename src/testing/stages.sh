@@ -18,10 +18,10 @@ stage() {
     local name=$1
     shift
     (
-        start=$(date +%s) status=0
+        shell=$BASHPID start=$(date +%s) status=0
         "$@" || status=$?
         printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$start" "$(date +%s)" \
-            "$(awk '{ print $16 + $17 }' "/proc/$BASHPID/stat")" "$(cut -d' ' -f1 /proc/loadavg)" "$status" >> "$stage_table"
+            "$(awk '{ print $16 + $17 }' "/proc/$shell/stat")" "$(cut -d' ' -f1 /proc/loadavg)" "$status" >> "$stage_table"
         exit "$status"
     )
 }
