@@ -1,38 +1,5 @@
 #include "AmplifierLink.h"
 
-namespace
-{
-unsigned char parameterOf (AmplifierLink::Level level)
-{
-    switch (level)
-    {
-        case AmplifierLink::Level::mix:
-            return AmplifierParameters::mixLevel;
-        case AmplifierLink::Level::channel1:
-            return AmplifierParameters::channel1Level;
-        case AmplifierLink::Level::channel2:
-            return AmplifierParameters::channel2Level;
-    }
-
-    return AmplifierParameters::mixLevel;
-}
-
-int& levelIn (Routing& routing, AmplifierLink::Level level)
-{
-    switch (level)
-    {
-        case AmplifierLink::Level::mix:
-            return routing.volumeMix;
-        case AmplifierLink::Level::channel1:
-            return routing.volumeChannel1;
-        case AmplifierLink::Level::channel2:
-            return routing.volumeChannel2;
-    }
-
-    return routing.volumeMix;
-}
-} // namespace
-
 AmplifierLink::AmplifierLink (MidiPorts& ports, const Routing& stored, const juce::String& fragment)
     : midiPorts (ports)
     , portFragment (fragment)
@@ -68,12 +35,6 @@ void AmplifierLink::tellListeners (Callback&& callback)
 }
 
 //==============================================================================
-int AmplifierLink::levelOf (const Routing& routing, Level level) noexcept
-{
-    auto copy = routing;
-    return levelIn (copy, level);
-}
-
 juce::String AmplifierLink::getOpenPortName() const
 {
     return port != nullptr ? listedPorts[selectedPort].name : juce::String();
@@ -92,19 +53,26 @@ void AmplifierLink::setMode (bool stereoMode)
                        { l.amplifierRoutingChanged(); });
 }
 
-void AmplifierLink::setLevel (Level level, int decibels)
+bool AmplifierLink::setLevel (Level level, int decibels)
 {
-    auto& held = levelIn (routing, level);
+    // The last guard: the window's sliders, the bus and tamrinctl offer no other.
+    if (! AmplifierParameters::isLevel (decibels))
+        return false;
+
+    auto& parameter = AmplifierParameters::parameterOf (level);
+    auto& held = routing.*parameter.field;
     auto changed = held != decibels;
     held = decibels;
 
     // A level of the other mode waits until that mode is chosen.
-    if ((level == Level::mix) == routing.stereoMode)
-        send ({ AmplifierParameters::msb, parameterOf (level), AmplifierParameters::levelAsDataByte (decibels) });
+    if (parameter.ofStereoMode == routing.stereoMode)
+        send ({ AmplifierParameters::msb, parameter.number, AmplifierParameters::levelAsDataByte (decibels) });
 
     if (changed)
         tellListeners ([] (Listener& l)
                        { l.amplifierRoutingChanged(); });
+
+    return true;
 }
 
 void AmplifierLink::setRouting (const Routing& newRouting)
@@ -192,11 +160,7 @@ void AmplifierLink::midiPortsChanged()
 {
     auto ports = midiPorts.getOutputs();
     auto selected = listedPorts[selectedPort].identifier;
-    auto selectedNow = -1;
-
-    for (int i = 0; i < ports.size() && selected.isNotEmpty(); ++i)
-        if (ports.getReference (i).identifier == selected)
-            selectedNow = i;
+    auto selectedNow = findPort (ports, selected);
 
     // A port that has gone sends into nothing: close it at once.
     if (selectedNow < 0)
@@ -204,20 +168,15 @@ void AmplifierLink::midiPortsChanged()
 
     listedPorts = ports;
 
-    auto amplifier = findAmplifierPort (listedPorts, portFragment);
-
-    // The open port stays, wherever it is listed now, and hears nothing new.
-    // With none open, an amplifier is taken as at the start. Otherwise a
-    // chosen port that is still there stays chosen.
-    if (port == nullptr && amplifier >= 0)
-        selectedPort = amplifier;
-    else
-        selectedPort = selectedNow;
+    // An amplifier to connect by the rule `tamrinctl watch` follows too;
+    // otherwise a chosen port that is still there stays chosen.
+    auto amplifier = findPortToConnect (listedPorts, port != nullptr ? selected : juce::String(), portFragment);
+    selectedPort = amplifier >= 0 ? amplifier : selectedNow;
 
     tellListeners ([] (Listener& l)
                    { l.amplifierPortsListed(); });
 
-    if (port == nullptr && amplifier >= 0)
+    if (amplifier >= 0)
     {
         triggerAsyncUpdate();
     }

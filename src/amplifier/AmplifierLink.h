@@ -12,8 +12,9 @@
     Every change of the mode or a level reaches the amplifier at once as NRPN
     writes. The window, the console tool and the session bus all act through
     this one object, so that the rules exist once: which port is the
-    amplifier's, what a newly connected amplifier is sent, which parameter a
-    level is, and when the parameter number is left out.
+    amplifier's, what a newly connected amplifier is sent, and when the
+    parameter number is left out. What the amplifier has, its modes and
+    levels, is AmplifierParameters' table.
 
     It lives on the message thread.
 */
@@ -21,12 +22,7 @@ class AmplifierLink : private MidiPorts::Listener
     , private juce::AsyncUpdater
 {
 public:
-    enum class Level
-    {
-        mix,
-        channel1,
-        channel2
-    };
+    using Level = AmplifierParameters::Level;
 
     /** Hears what changes, whoever changed it. Called on the message thread. */
     class Listener
@@ -57,7 +53,7 @@ public:
     int getLevel (Level level) const noexcept { return levelOf (routing, level); }
 
     /** That level of a routing. */
-    static int levelOf (const Routing&, Level) noexcept;
+    static int levelOf (const Routing& r, Level level) noexcept { return r.*AmplifierParameters::parameterOf (level).field; }
 
     /** The ports as last listed, in the system's order. */
     const juce::Array<juce::MidiDeviceInfo>& getListedPorts() const noexcept { return listedPorts; }
@@ -79,8 +75,13 @@ public:
     /** Chooses the mode and sends it with its levels (also when it was the mode already). */
     void setMode (bool stereoMode);
 
-    /** Keeps the level; sends it when it belongs to the mode in effect. */
-    void setLevel (Level, int decibels);
+    /** Keeps the level; sends it when it belongs to the mode in effect.
+
+        A level outside AmplifierParameters' range is refused: nothing is kept,
+        sent or told, and the result is false. (A routing read from a file may
+        hold one all the same: setRouting() takes it as it is.)
+    */
+    bool setLevel (Level, int decibels);
 
     /** Takes the mode and all three levels, and sends the mode with its levels once. */
     void setRouting (const Routing&);

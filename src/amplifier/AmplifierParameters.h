@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 #include <vector>
 
@@ -11,10 +13,8 @@ struct Routing
     int volumeChannel1 = 0; // dB, Split, channel 1 (left)
     int volumeChannel2 = 0; // dB, Split, channel 2 (right)
 
-    bool operator== (const Routing& other) const
-    {
-        return stereoMode == other.stereoMode && volumeMix == other.volumeMix && volumeChannel1 == other.volumeChannel1 && volumeChannel2 == other.volumeChannel2;
-    }
+    /** The same mode and the same levels, all of them (AmplifierParameters::levels). */
+    bool operator== (const Routing& other) const;
 
     bool operator!= (const Routing& other) const { return ! operator== (other); }
 };
@@ -27,22 +27,96 @@ struct ParameterWrite
     unsigned char value;
 };
 
-/** The amplifier's NRPN parameters. */
+/** What the amplifier has: its routing modes and its sensitivity levels, each
+    with its NRPN parameter and the names the window, the session bus,
+    tamrinctl and the settings file know it by. They all read them here.
+*/
 namespace AmplifierParameters
 {
 constexpr unsigned char msb = 1; // every number has this MSB
 
-constexpr unsigned char routingMode = 8; // 0: Stereo Mix, 1: Split
-constexpr unsigned char mixLevel = 9;
-constexpr unsigned char channel1Level = 10;
-constexpr unsigned char channel2Level = 11;
+constexpr unsigned char routingMode = 8; // its value is the mode's, below
 
-/** The sensitivity a slider offers, in whole dB. */
+/** The sensitivity a level takes, in whole dB. */
 constexpr int minLevel = 0;
 constexpr int maxLevel = 10;
 
 /** Every message goes out on MIDI channel 1. */
 constexpr int midiChannel = 0;
+
+struct Mode
+{
+    bool stereoMode;     // as the routing holds it
+    unsigned char value; // of routingMode
+    const char* word;    // tamrinctl's command, and the Mode on the session bus
+    const char* name;    // as the window and tamrinctl show it
+};
+
+enum class Level
+{
+    mix,
+    channel1,
+    channel2
+};
+
+struct LevelParameter
+{
+    Level level;
+    bool ofStereoMode;    // the mode it belongs to
+    unsigned char number; // the parameter's LSB
+    int Routing::*field;
+    const char* property;    // on the session bus
+    const char* valueName;   // its place on tamrinctl's command line
+    const char* caption;     // above its slider in the window
+    const char* settingsKey; // in the user's settings file
+    const char* inWords;     // in tamrinctl's and the session bus's sentences
+};
+
+// clang-format off
+inline constexpr Mode modes[] = {
+    { true,  0, "stereo", "Stereo Mix" },
+    { false, 1, "split",  "Split" },
+};
+
+/** In the order of Level. A mode's levels are sent, given and shown in this order. */
+inline constexpr LevelParameter levels[] = {
+    { Level::mix,      true,  9,  &Routing::volumeMix,      "MixLevel",      "LEVEL", "Sensitivity (dB)",     "VolumeMix", "mix" },
+    { Level::channel1, false, 10, &Routing::volumeChannel1, "Channel1Level", "CH1",   "Sensitivity Ch1 (dB)", "VolumeCh1", "channel 1" },
+    { Level::channel2, false, 11, &Routing::volumeChannel2, "Channel2Level", "CH2",   "Sensitivity Ch2 (dB)", "VolumeCh2", "channel 2" },
+};
+// clang-format on
+
+/** The row of a mode. */
+const Mode& modeOf (bool stereoMode);
+
+/** The mode of this word, exactly as written; nullptr for none. */
+const Mode* findMode (const juce::String& word);
+
+/** The row of a level. */
+const LevelParameter& parameterOf (Level);
+
+/** A mode's levels, in order. */
+std::vector<const LevelParameter*> levelsOf (bool stereoMode);
+
+/** The most levels a mode has: the sliders the window needs. */
+constexpr size_t mostLevelsOfAMode()
+{
+    size_t most = 0;
+
+    for (auto& mode : modes)
+    {
+        size_t count = 0;
+
+        for (auto& level : levels)
+            count += level.ofStereoMode == mode.stereoMode ? 1 : 0;
+
+        most = count > most ? count : most;
+    }
+
+    return most;
+}
+
+constexpr bool isLevel (int decibels) { return decibels >= minLevel && decibels <= maxLevel; }
 
 /** The data byte that carries a level. */
 unsigned char levelAsDataByte (int level);
@@ -56,6 +130,15 @@ std::vector<ParameterWrite> fullSetOf (const Routing&);
 */
 Routing withMode (Routing, bool stereoMode, const std::vector<int>& levels);
 
-/** How many levels a mode has: one for Stereo Mix, two for Split. */
-constexpr size_t levelsOf (bool stereoMode) { return stereoMode ? 1 : 2; }
+//==============================================================================
+/** "a whole number of dB from 0 to 10" */
+juce::String levelRangeInWords();
+
+/** "one level, Stereo Mix's", "two levels, channel 1's and channel 2's": a
+    mode's only level is named by the mode.
+*/
+juce::String levelsInWords (bool stereoMode);
+
+/** "\"stereo\" or \"split\"" */
+juce::String modeWordsInWords();
 } // namespace AmplifierParameters

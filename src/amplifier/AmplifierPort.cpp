@@ -18,3 +18,20 @@ int findAmplifierPort (const juce::Array<juce::MidiDeviceInfo>& ports, const juc
 
     return findAmplifierPort (names, fragment);
 }
+
+int findPort (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& identifier)
+{
+    for (int i = 0; i < ports.size() && identifier.isNotEmpty(); ++i)
+        if (ports.getReference (i).identifier == identifier)
+            return i;
+
+    return -1;
+}
+
+int findPortToConnect (const juce::Array<juce::MidiDeviceInfo>& ports, const juce::String& openPort, const juce::String& fragment)
+{
+    if (findPort (ports, openPort) >= 0)
+        return -1;
+
+    return findAmplifierPort (ports, fragment);
+}

@@ -2,6 +2,9 @@
 
 #include "TamrinVersion.h"
 #include "panel/ConfigPanel.h"
+#if JUCE_LINUX
+#include "bus/BusNames.h"
+#endif
 
 #include <iostream>
 
@@ -77,8 +80,16 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     // Without a session bus (ssh, a bare console) the window runs all the same.
     juce::String noBus;
 
-    if (sessionBus = SessionBus::connect (noBus); sessionBus != nullptr)
+    if (sessionBus = BusConnection::toSessionBus (noBus); sessionBus != nullptr)
+    {
         busObject = std::make_unique<AmplifierBusObject> (*sessionBus, *amplifier);
+
+        // Another program may hold the name for a while: it is ours once it lets go.
+        sessionBus->requestName (BusNames::service, [name = getApplicationName()]
+                                 { std::cerr << name << ": another program holds the name " << BusNames::service
+                                             << " on the session bus; this window takes it as soon as it is free, and tamrinctl reaches the window from then on"
+                                             << std::endl; });
+    }
 #endif
 }
 

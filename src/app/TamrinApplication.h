@@ -71,7 +71,7 @@ private:
     std::unique_ptr<AmplifierLink> amplifier;
 #if JUCE_LINUX
     // The window's amplifier on the user's session bus, where there is one.
-    std::unique_ptr<SessionBus> sessionBus;
+    std::unique_ptr<BusConnection> sessionBus;
     std::unique_ptr<AmplifierBusObject> busObject;
 #endif
     std::unique_ptr<juce::AlertWindow> saveFailure;

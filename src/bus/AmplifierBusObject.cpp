@@ -4,40 +4,11 @@
 
 #include <systemd/sd-bus.h>
 
-#include <optional>
+#include <vector>
 
 namespace
 {
-struct LevelProperty
-{
-    const char* name;
-    AmplifierLink::Level level;
-};
-
-const LevelProperty levelProperties[] = {
-    { "MixLevel", AmplifierLink::Level::mix },
-    { "Channel1Level", AmplifierLink::Level::channel1 },
-    { "Channel2Level", AmplifierLink::Level::channel2 },
-};
-
-const char* nameOfMode (bool stereoMode) { return stereoMode ? "stereo" : "split"; }
-
-/** "stereo" is true, "split" false; anything else is no mode. */
-std::optional<bool> modeNamed (const char* text)
-{
-    if (juce::String (juce::CharPointer_UTF8 (text)) == "stereo")
-        return true;
-
-    if (juce::String (juce::CharPointer_UTF8 (text)) == "split")
-        return false;
-
-    return {};
-}
-
-bool isLevel (int32_t value)
-{
-    return value >= AmplifierParameters::minLevel && value <= AmplifierParameters::maxLevel;
-}
+using namespace AmplifierParameters;
 
 int invalid (sd_bus_error* error, const juce::String& reason)
 {
@@ -46,38 +17,57 @@ int invalid (sd_bus_error* error, const juce::String& reason)
 
 juce::String notALevel (const juce::String& what, int32_t value)
 {
-    return what + " is a whole number of dB from " + juce::String (AmplifierParameters::minLevel) + " to " + juce::String (AmplifierParameters::maxLevel) + ", not " + juce::String (value);
+    return what + " is " + levelRangeInWords() + ", not " + juce::String (value);
+}
+
+/** What a caller sent, quoted; a long text shortened, so that an answer stays short whatever was sent. */
+juce::String quoted (const char* text)
+{
+    constexpr int longest = 40;
+    auto sent = juce::String (juce::CharPointer_UTF8 (text));
+    return "\"" + (sent.length() > longest ? sent.substring (0, longest) + "\"..." : sent + "\"");
 }
 
 juce::String notAMode (const juce::String& what, const char* text)
 {
-    return what + " is \"stereo\" or \"split\", not \"" + juce::String (juce::CharPointer_UTF8 (text)) + "\"";
+    return what + " is " + modeWordsInWords() + ", not " + quoted (text);
 }
+
+const Mode* modeNamed (const char* text) { return findMode (juce::String (juce::CharPointer_UTF8 (text))); }
 
 // The vtable's macros use C's designated initialisers.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
 } // namespace
 
-AmplifierBusObject::AmplifierBusObject (SessionBus& b, AmplifierLink& link)
+AmplifierBusObject::AmplifierBusObject (BusConnection& b, AmplifierLink& link)
     : bus (b)
     , amplifier (link)
     , announcedRouting (link.getRouting())
     , announcedPort (link.getOpenPortName())
 {
-    static const sd_bus_vtable vtable[] = {
-        SD_BUS_VTABLE_START (0),
-        SD_BUS_WRITABLE_PROPERTY ("Mode", "s", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-        SD_BUS_WRITABLE_PROPERTY ("MixLevel", "i", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-        SD_BUS_WRITABLE_PROPERTY ("Channel1Level", "i", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-        SD_BUS_WRITABLE_PROPERTY ("Channel2Level", "i", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-        SD_BUS_PROPERTY ("Port", "s", getProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-        SD_BUS_METHOD_WITH_NAMES ("SetRouting", "sai", SD_BUS_PARAM (mode) SD_BUS_PARAM (levels), "s", SD_BUS_PARAM (port), setRouting, 0),
-        SD_BUS_METHOD_WITH_NAMES ("Apply", "", , "s", SD_BUS_PARAM (port), apply, 0),
-        SD_BUS_VTABLE_END
-    };
+    // The mode, a property for each of the amplifier's levels, the port, and the methods.
+    static const auto vtable = []
+    {
+        std::vector<sd_bus_vtable> entries {
+            SD_BUS_VTABLE_START (0),
+            SD_BUS_WRITABLE_PROPERTY ("Mode", "s", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+        };
 
-    sd_bus_add_object_vtable (bus.get(), &object, BusNames::objectPath, BusNames::interface, vtable, this);
-    bus.requestName (BusNames::service);
+        for (auto& level : levels)
+            entries.push_back (SD_BUS_WRITABLE_PROPERTY (level.property, "i", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE));
+
+        const sd_bus_vtable rest[] = {
+            SD_BUS_PROPERTY ("Port", "s", getProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+            SD_BUS_METHOD_WITH_NAMES ("SetRouting", "sai", SD_BUS_PARAM (mode) SD_BUS_PARAM (levels), "s", SD_BUS_PARAM (port), setRouting, 0),
+            SD_BUS_METHOD_WITH_NAMES ("Apply", "", , "s", SD_BUS_PARAM (port), apply, 0),
+            SD_BUS_VTABLE_END
+        };
+
+        entries.insert (entries.end(), std::begin (rest), std::end (rest));
+        return entries;
+    }();
+
+    object = bus.addObject (BusNames::objectPath, BusNames::interface, vtable.data(), this);
 
     amplifier.addListener (this);
 }
@@ -87,7 +77,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 AmplifierBusObject::~AmplifierBusObject()
 {
     amplifier.removeListener (this);
-    sd_bus_slot_unref (object);
 }
 
 //==============================================================================
@@ -104,9 +93,9 @@ void AmplifierBusObject::announceChanges()
     if (routing.stereoMode != announcedRouting.stereoMode)
         changed.push_back ("Mode");
 
-    for (auto& property : levelProperties)
-        if (amplifier.getLevel (property.level) != AmplifierLink::levelOf (announcedRouting, property.level))
-            changed.push_back (property.name);
+    for (auto& level : levels)
+        if (routing.*level.field != announcedRouting.*level.field)
+            changed.push_back (level.property);
 
     if (port != announcedPort)
         changed.push_back ("Port");
@@ -129,13 +118,13 @@ int AmplifierBusObject::getProperty (sd_bus*, const char*, const char*, const ch
     auto name = juce::String (property);
 
     if (name == "Mode")
-        return sd_bus_message_append (reply, "s", nameOfMode (amplifier.getRouting().stereoMode));
+        return sd_bus_message_append (reply, "s", modeOf (amplifier.getRouting().stereoMode).word);
 
     if (name == "Port")
         return sd_bus_message_append (reply, "s", amplifier.getOpenPortName().toRawUTF8());
 
-    for (auto& level : levelProperties)
-        if (name == level.name)
+    for (auto& level : levels)
+        if (name == level.property)
             return sd_bus_message_append (reply, "i", (int32_t) amplifier.getLevel (level.level));
 
     return -EINVAL;
@@ -153,18 +142,18 @@ int AmplifierBusObject::setProperty (sd_bus*, const char*, const char*, const ch
         if (auto read = sd_bus_message_read (value, "s", &text); read < 0)
             return read;
 
-        auto mode = modeNamed (text);
+        auto* mode = modeNamed (text);
 
-        if (! mode.has_value())
+        if (mode == nullptr)
             return invalid (error, notAMode ("Mode", text));
 
-        amplifier.setMode (*mode);
+        amplifier.setMode (mode->stereoMode);
         return 0;
     }
 
-    for (auto& level : levelProperties)
+    for (auto& level : levels)
     {
-        if (name != level.name)
+        if (name != level.property)
             continue;
 
         int32_t decibels = 0;
@@ -173,7 +162,7 @@ int AmplifierBusObject::setProperty (sd_bus*, const char*, const char*, const ch
             return read;
 
         if (! isLevel (decibels))
-            return invalid (error, notALevel (level.name, decibels));
+            return invalid (error, notALevel (level.property, decibels));
 
         amplifier.setLevel (level.level, decibels);
         return 0;
@@ -186,31 +175,31 @@ int AmplifierBusObject::setRouting (sd_bus_message* call, void* self, sd_bus_err
 {
     auto& amplifier = static_cast<AmplifierBusObject*> (self)->amplifier;
     const char* text = nullptr;
-    const void* levels = nullptr;
+    const void* given = nullptr;
     size_t size = 0;
 
     if (auto read = sd_bus_message_read (call, "s", &text); read < 0)
         return read;
 
-    if (auto read = sd_bus_message_read_array (call, 'i', &levels, &size); read < 0)
+    if (auto read = sd_bus_message_read_array (call, 'i', &given, &size); read < 0)
         return read;
 
-    auto mode = modeNamed (text);
+    auto* mode = modeNamed (text);
 
-    if (! mode.has_value())
+    if (mode == nullptr)
         return invalid (error, notAMode ("The mode", text));
 
     auto count = size / sizeof (int32_t);
-    auto* values = static_cast<const int32_t*> (levels);
+    auto* values = static_cast<const int32_t*> (given);
 
-    if (count > AmplifierParameters::levelsOf (*mode))
-        return invalid (error, *mode ? "stereo takes at most one level, Stereo Mix's, not " + juce::String ((int) count) : "split takes at most two levels, channel 1's and channel 2's, not " + juce::String ((int) count));
+    if (count > levelsOf (mode->stereoMode).size())
+        return invalid (error, juce::String (mode->word) + " takes at most " + levelsInWords (mode->stereoMode) + ", not " + juce::String ((int) count));
 
     for (size_t i = 0; i < count; ++i)
         if (! isLevel (values[i]))
             return invalid (error, notALevel ("A level", values[i]));
 
-    auto routing = AmplifierParameters::withMode (amplifier.getRouting(), *mode, std::vector<int> (values, values + count));
+    auto routing = withMode (amplifier.getRouting(), mode->stereoMode, std::vector<int> (values, values + count));
     amplifier.setRouting (routing);
     return sd_bus_reply_method_return (call, "s", amplifier.getOpenPortName().toRawUTF8());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "amplifier/AmplifierLink.h"
-#include "bus/SessionBus.h"
+#include "bus/BusConnection.h"
 
 #include <systemd/sd-bus.h>
 
@@ -17,8 +17,8 @@
 class AmplifierBusObject : private AmplifierLink::Listener
 {
 public:
-    /** Serves the link on this connection and asks for the well-known name. */
-    AmplifierBusObject (SessionBus&, AmplifierLink&);
+    /** Serves the link on this connection; the well-known name is the owner's to ask for. */
+    AmplifierBusObject (BusConnection&, AmplifierLink&);
     ~AmplifierBusObject() override;
 
 private:
@@ -34,13 +34,13 @@ private:
     static int setRouting (sd_bus_message* call, void* self, sd_bus_error*);
     static int apply (sd_bus_message* call, void* self, sd_bus_error*);
 
-    SessionBus& bus;
+    BusConnection& bus;
     AmplifierLink& amplifier;
 
     Routing announcedRouting;
     juce::String announcedPort;
 
-    sd_bus_slot* object = nullptr;
+    std::unique_ptr<BusConnection::Object> object;
 
     JUCE_DECLARE_NON_COPYABLE (AmplifierBusObject)
 };

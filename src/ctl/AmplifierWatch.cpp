@@ -18,21 +18,21 @@ AmplifierWatch::~AmplifierWatch()
 void AmplifierWatch::midiPortsChanged()
 {
     auto outputs = console.ports.getOutputs();
-    auto amplifier = findAmplifierPort (outputs, invocation.portFragment);
-    auto identifier = amplifier >= 0 ? outputs.getReference (amplifier).identifier : juce::String();
 
-    // Only a new appearance of the port is sent to; the same one has had its set.
-    if (identifier == appearance)
-        return;
-
-    if (appearance.isNotEmpty())
+    if (appearance.isNotEmpty() && findPort (outputs, appearance) < 0)
+    {
         console.out << appearanceName << ": gone" << std::endl;
+        appearance = {};
+    }
 
-    appearance = identifier;
-    appearanceName = amplifier >= 0 ? outputs.getReference (amplifier).name : juce::String();
+    // As the window's open port, the one sent to stays while it is listed; it has had its set.
+    auto amplifier = findPortToConnect (outputs, appearance, invocation.portFragment);
 
     if (amplifier < 0)
         return;
+
+    appearance = outputs.getReference (amplifier).identifier;
+    appearanceName = outputs.getReference (amplifier).name;
 
     auto outcome = sendStoredSet (invocation, console);
 

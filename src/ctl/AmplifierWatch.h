@@ -7,6 +7,10 @@
     amplifier's port appears, and at once if it is there, it sends the stored
     mode and levels, read afresh, unless the window is open. Each event is a
     line on `out` (sent, gone) or `err` (why nothing was sent).
+
+    An appearance is what the window connects to (findPortToConnect): the
+    port sent to stays the amplifier's while it is listed, and only once it
+    has gone does another take over.
 */
 class AmplifierWatch : private MidiPorts::Listener
 {
@@ -19,5 +23,5 @@ private:
 
     const Invocation& invocation;
     Console& console;
-    juce::String appearance, appearanceName; // the amplifier's port as last seen
+    juce::String appearance, appearanceName; // the port the last appearance was sent to
 };

@@ -9,12 +9,17 @@ namespace
 struct CommandRow
 {
     const char* name;
-    const char* values; // as the usage shows them
-    int maxValues;
-    const char* valuesInWords; // what it takes, for the reason when it is given more
     const char* description;
     CommandHandler run;
+    const AmplifierParameters::Mode* mode = nullptr; // the mode it chooses, whose levels it takes; none: it takes no values
 };
+
+/** A mode's command: named by the mode, it takes the mode's levels. */
+CommandRow modeCommand (bool stereoMode, const char* levels, CommandHandler run)
+{
+    auto& mode = AmplifierParameters::modeOf (stereoMode);
+    return { mode.word, levels, run, &mode };
+}
 
 struct OptionRow
 {
@@ -26,12 +31,12 @@ struct OptionRow
 
 // The tables that both the parsing and the help come from.
 const CommandRow commandTable[] = {
-    { "ports", "", 0, "no values", "list the MIDI output ports; * marks the one the window would pick", Commands::ports },
-    { "show", "", 0, "no values", "print the stored mode and levels, the settings file and the amplifier's port", Commands::show },
-    { "apply", "", 0, "no values", "send the stored mode and its levels to the amplifier", Commands::apply },
-    { "stereo", "[LEVEL]", 1, "at most one level", "choose Stereo Mix, and its level if given; store and send the mode's full set", Commands::stereo },
-    { "split", "[CH1 [CH2]]", 2, "at most two levels, channel 1's and channel 2's", "choose Split, and the channels' levels if given; store and send the mode's full set", Commands::split },
-    { "watch", "", 0, "no values", "stay running; each time the amplifier's port appears, send it the stored mode and levels", Commands::watch },
+    { "ports", "list the MIDI output ports; * marks the one the window would pick", Commands::ports },
+    { "show", "print the stored mode and levels, the settings file and the amplifier's port", Commands::show },
+    { "apply", "send the stored mode and its levels to the amplifier", Commands::apply },
+    modeCommand (true, "its level", Commands::stereo),
+    modeCommand (false, "the channels' levels", Commands::split),
+    { "watch", "stay running; each time the amplifier's port appears, send it the stored mode and levels", Commands::watch },
 };
 
 const OptionRow optionTable[] = {
@@ -49,17 +54,34 @@ const OptionRow optionTable[] = {
       } },
 };
 
-const struct
+/** "stereo and split": the commands that store. */
+juce::String modeCommandsInWords()
+{
+    juce::StringArray words;
+
+    for (auto& mode : AmplifierParameters::modes)
+        words.add (mode.word);
+
+    return words.joinIntoString (" and ");
+}
+
+struct ExitStatusRow
 {
     int status;
-    const char* meaning;
-} exitStatusTable[] = {
-    { ExitStatus::done, "done" },
-    { ExitStatus::failure, "failure: the settings file could not be read or saved, the port could not be opened, or standard output could not be written" },
-    { ExitStatus::badUsage, "bad usage: nothing stored or sent" },
-    { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (stereo and split have stored their values; the open window holds them)" },
-    { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open without a session bus and owns the amplifier and the settings; nothing stored or sent" },
+    juce::String meaning;
 };
+
+std::vector<ExitStatusRow> exitStatusTable()
+{
+    return {
+        { ExitStatus::done, "done" },
+        { ExitStatus::failure, "failure: the settings file could not be read or saved, the port could not be opened, or standard output could not be written" },
+        { ExitStatus::badUsage, "bad usage: nothing stored or sent" },
+        { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (" + modeCommandsInWords() + " have stored their values; the open window holds them)" },
+        { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open and owns the amplifier and the settings, but cannot be reached on the session bus (it runs without one, or another program holds its name); nothing stored or sent" },
+        { ExitStatus::noAnswer, "no answer: the session bus or the open window did not answer within 5 s; a change may still be applied when the window answers" },
+    };
+}
 
 const OptionRow* findOption (const juce::String& name)
 {
@@ -86,8 +108,9 @@ int parseLevel (const juce::String& text)
 
     auto digits = text.trimCharactersAtStart ("0");
 
-    if (text.isEmpty() || ! text.containsOnly ("0123456789") || digits.length() > 2 || digits.getIntValue() > maxLevel)
-        throw UsageError { "a level is a whole number of dB from " + juce::String (minLevel) + " to " + juce::String (maxLevel) + ", not '" + text + "'" };
+    // More digits than the top level has are beyond it, and beyond what an int holds.
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || digits.length() > juce::String (maxLevel).length() || ! isLevel (digits.getIntValue()))
+        throw UsageError { "a level is " + levelRangeInWords() + ", not '" + text + "'" };
 
     return digits.getIntValue();
 }
@@ -98,9 +121,39 @@ bool looksLikeAnOption (const juce::String& text)
     return text.startsWithChar ('-') && text.length() > 1 && ! juce::CharacterFunctions::isDigit (text[1]);
 }
 
+/** "[LEVEL]", "[CH1 [CH2]]": the mode's levels, each optional after the one before. */
+juce::String valuesOf (const CommandRow& row)
+{
+    juce::String values;
+
+    if (row.mode != nullptr)
+    {
+        auto levels = AmplifierParameters::levelsOf (row.mode->stereoMode);
+
+        for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+            values = "[" + juce::String ((*level)->valueName) + (values.isNotEmpty() ? " " + values : juce::String()) + "]";
+    }
+
+    return values;
+}
+
+size_t maxValuesOf (const CommandRow& row)
+{
+    return row.mode != nullptr ? AmplifierParameters::levelsOf (row.mode->stereoMode).size() : 0;
+}
+
+juce::String descriptionOf (const CommandRow& row)
+{
+    if (row.mode == nullptr)
+        return row.description;
+
+    return "choose " + juce::String (row.mode->name) + ", and " + row.description + " if given; store and send the mode's full set";
+}
+
 juce::String usageLine (const CommandRow& row)
 {
-    return juce::String (row.name) + (*row.values != 0 ? " " + juce::String (row.values) : juce::String());
+    auto values = valuesOf (row);
+    return juce::String (row.name) + (values.isNotEmpty() ? " " + values : juce::String());
 }
 
 juce::String usageLine (const OptionRow& row)
@@ -181,8 +234,8 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
     if (command == nullptr)
         throw UsageError { "unknown command '" + positional[0] + "'" };
 
-    if (positional.size() - 1 > command->maxValues)
-        throw UsageError { "too many values: " + juce::String (command->name) + " takes " + command->valuesInWords };
+    if ((size_t) positional.size() - 1 > maxValuesOf (*command))
+        throw UsageError { "too many values: " + juce::String (command->name) + " takes " + (command->mode != nullptr ? "at most " + AmplifierParameters::levelsInWords (command->mode->stereoMode) : juce::String ("no values")) };
 
     for (int i = 1; i < positional.size(); ++i)
         invocation.levels.add (parseLevel (positional[i]));
@@ -211,7 +264,7 @@ void printHelp (std::ostream& out)
     out << "\nCommands:\n";
 
     for (auto& row : commandTable)
-        out << "  " << padded (usageLine (row), 20) << row.description << "\n";
+        out << "  " << padded (usageLine (row), 20) << descriptionOf (row) << "\n";
 
     out << "\nOptions:\n";
 
@@ -223,12 +276,12 @@ void printHelp (std::ostream& out)
     out << "\nLevels are whole dB from " << AmplifierParameters::minLevel << " to " << AmplifierParameters::maxLevel
         << " (leading zeros allowed: 03 is 3).\n"
         << "Data goes to standard output, errors to standard error.\n"
-        << "While the Tamrin Mirovel window is open, show, apply, stereo and split go through it on the\n"
+        << "While the Tamrin Mirovel window is open, show, apply, " << modeCommandsInWords() << " go through it on the\n"
         << "session bus (it sends, and saves at its end) and watch sends nothing; a window without a\n"
-        << "session bus makes apply, stereo and split refuse. It is known by its lock in $XDG_RUNTIME_DIR\n"
+        << "session bus makes apply, " << modeCommandsInWords() << " refuse. It is known by its lock in $XDG_RUNTIME_DIR\n"
         << "(else ~/.cache), where the session bus is found too: set it in a cron job.\n"
         << "\nExit status:\n";
 
-    for (auto& status : exitStatusTable)
+    for (auto& status : exitStatusTable())
         out << "  " << status.status << "  " << status.meaning << "\n";
 }

@@ -1,12 +1,14 @@
 #include "Commands.h"
 
 #include "TamrinVersion.h"
+#include "bus/BusNames.h"
 #include "ctl/AmplifierWatch.h"
 #include "ctl/ExitStatus.h"
 #include "ctl/SendStoredSet.h"
 #include "ctl/WindowOnTheBus.h"
 #include "midi/MidiPorts.h"
 #include "session/QuitSignals.h"
+#include "session/UserInstanceLock.h"
 #include "settings/StoredRouting.h"
 
 namespace
@@ -18,7 +20,7 @@ juce::String describeLevel (int level)
 
     auto text = juce::String (level) + " dB";
 
-    if (level < minLevel || level > maxLevel)
+    if (! isLevel (level))
         text << " (outside " << minLevel << " to " << maxLevel << " dB: apply sends " << (int) levelAsDataByte (level) << ")";
 
     return text;
@@ -26,12 +28,58 @@ juce::String describeLevel (int level)
 
 constexpr int windowHasGone = -1;
 
+// A window that answers at all answers at once; a hung one, or a hung bus, must not hang a script.
+constexpr int busTimeoutMs = 5000;
+const juce::String busTimeout = "5 s";
+
+/** The open window on the session bus, if the process that holds the instance
+    lock is there under its name. Where it cannot be reached the reason is said,
+    and `status` is set where that ends the command.
+*/
+std::unique_ptr<WindowOnTheBus> findWindow (Console& console, int& status)
+{
+    status = ExitStatus::done;
+    auto holder = UserInstanceLock::getHolderProcessId();
+
+    // No window runs: no bus is asked, and none can keep the command waiting.
+    if (holder == 0)
+        return {};
+
+    auto search = WindowOnTheBus::find (holder, busTimeoutMs);
+
+    switch (search.outcome)
+    {
+        case WindowOnTheBus::Search::Outcome::found:
+            return std::move (search.window);
+        case WindowOnTheBus::Search::Outcome::notOnTheBus:
+            break;
+        case WindowOnTheBus::Search::Outcome::busDidNotAnswer:
+            console.err << "tamrinctl: the session bus did not answer within " << busTimeout
+                        << ", so the open Tamrin Mirovel window cannot be reached: nothing stored or sent\n";
+            status = ExitStatus::noAnswer;
+            break;
+        case WindowOnTheBus::Search::Outcome::nameHeldByAnother:
+            console.err << "tamrinctl: another program (process " << search.nameOwner << "), not the open Tamrin Mirovel window, holds the window's name "
+                        << BusNames::service << " on the session bus; the window takes it once it is free\n";
+            break;
+    }
+
+    return {};
+}
+
+/** A call the window did not answer: it may still take the change when it does. */
+int saidTheWindowDidNotAnswer (Console& console, const char* consequence)
+{
+    console.err << "tamrinctl: the open Tamrin Mirovel window did not answer within " << busTimeout << consequence << "\n";
+    return ExitStatus::noAnswer;
+}
+
 void printValues (const Routing& routing, Console& console)
 {
-    console.out << "mode: " << (routing.stereoMode ? "Stereo Mix" : "Split") << "\n"
-                << "mix level: " << describeLevel (routing.volumeMix) << "\n"
-                << "channel 1 level: " << describeLevel (routing.volumeChannel1) << "\n"
-                << "channel 2 level: " << describeLevel (routing.volumeChannel2) << "\n";
+    console.out << "mode: " << AmplifierParameters::modeOf (routing.stereoMode).name << "\n";
+
+    for (auto& level : AmplifierParameters::levels)
+        console.out << level.inWords << " level: " << describeLevel (routing.*level.field) << "\n";
 }
 
 /** show, while the window runs: its values as it holds them now. */
@@ -44,6 +92,9 @@ int showWindowsValues (WindowOnTheBus& window, Console& console)
     {
         if (window.hasGone())
             return windowHasGone;
+
+        if (window.didNotAnswer())
+            return saidTheWindowDidNotAnswer (console, "");
 
         console.err << "tamrinctl: cannot read the open Tamrin Mirovel window's values: " << error << "\n";
         return ExitStatus::failure;
@@ -67,6 +118,9 @@ int sendThroughWindow (WindowOnTheBus& window, std::optional<bool> stereoMode, c
     {
         if (window.hasGone())
             return windowHasGone;
+
+        if (window.didNotAnswer())
+            return saidTheWindowDidNotAnswer (console, "; the change may still be applied when it does");
 
         console.err << "tamrinctl: the open Tamrin Mirovel window did not take the change: " << error << "\n";
         return ExitStatus::failure;
@@ -101,9 +155,19 @@ int storeAndSend (bool stereoMode, const Invocation& invocation, Console& consol
 int throughWindowOr (std::optional<bool> stereoMode, const Invocation& invocation, Console& console, const std::function<int()>& byTheFile)
 {
     if (! invocation.dryRun)
-        if (auto window = WindowOnTheBus::find())
-            if (auto status = sendThroughWindow (*window, stereoMode, invocation, console); status != windowHasGone)
+    {
+        auto status = ExitStatus::done;
+
+        if (auto window = findWindow (console, status))
+        {
+            if (status = sendThroughWindow (*window, stereoMode, invocation, console); status != windowHasGone)
                 return status;
+        }
+        else if (status != ExitStatus::done)
+        {
+            return status;
+        }
+    }
 
     return byTheFile();
 }
@@ -139,9 +203,17 @@ int ports (const Invocation& invocation, Console& console)
 
 int show (const Invocation& invocation, Console& console)
 {
-    if (auto window = WindowOnTheBus::find())
-        if (auto status = showWindowsValues (*window, console); status != windowHasGone)
+    auto status = ExitStatus::done;
+
+    if (auto window = findWindow (console, status))
+    {
+        if (status = showWindowsValues (*window, console); status != windowHasGone)
             return status;
+    }
+    else if (status != ExitStatus::done)
+    {
+        return status;
+    }
 
     StoredRouting stored;
     auto path = stored.getFile().getFullPathName();

@@ -151,10 +151,14 @@ bool saidThereIsNoMidiSystem (Console& console, const juce::String& consequence)
 
 juce::String describe (const Routing& routing)
 {
-    if (routing.stereoMode)
-        return "Stereo Mix, level " + juce::String (routing.volumeMix) + " dB";
+    auto text = juce::String (AmplifierParameters::modeOf (routing.stereoMode).name);
+    auto levels = AmplifierParameters::levelsOf (routing.stereoMode);
 
-    return "Split, channel 1 " + juce::String (routing.volumeChannel1) + " dB, channel 2 " + juce::String (routing.volumeChannel2) + " dB";
+    // A mode's only level is its level; several are told apart.
+    for (auto* level : levels)
+        text << ", " << (levels.size() == 1 ? "level" : level->inWords) << " " << routing.*level->field << " dB";
+
+    return text;
 }
 
 juce::String whyUnreadable (const StoredRouting& stored)

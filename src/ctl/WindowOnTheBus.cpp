@@ -7,50 +7,109 @@
 
 struct WindowOnTheBus::Connection
 {
-    ~Connection() { sd_bus_flush_close_unref (bus); }
+    // What was sent has left already; a stalled bus must not hold up the end.
+    ~Connection() { sd_bus_close_unref (bus); }
+
+    /** What is left of the time given, in microseconds; 0 once it is over. */
+    uint64_t timeLeft() const
+    {
+        auto now = juce::Time::getMillisecondCounter();
+        return now < deadline ? (uint64_t) (deadline - now) * 1000 : 0;
+    }
+
+    /** A call answered within the time left; -ETIMEDOUT when it is not. */
+    int call (sd_bus_message* message, sd_bus_error* error, sd_bus_message** reply) const
+    {
+        auto left = timeLeft();
+        return left > 0 ? sd_bus_call (bus, message, left, error, reply) : -ETIMEDOUT;
+    }
 
     sd_bus* bus = nullptr;
+    juce::uint32 deadline = 0;
 };
 
 namespace
 {
-// A window that answers at all answers at once; a hung one must not hang a script.
-constexpr uint64_t callTimeoutMicroseconds = 5 * 1000 * 1000;
-
-/** The error's message, and whether it says that the window is not there (any more). */
-juce::String describe (const sd_bus_error& error, int result, bool& gone)
+/** The error's message, and whether it says that the window is not there (any
+    more) or that it did not answer in time.
+*/
+juce::String describe (const sd_bus_error& error, int result, bool& gone, bool& timedOut)
 {
-    gone = sd_bus_error_has_names (&error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER, SD_BUS_ERROR_NO_REPLY, SD_BUS_ERROR_DISCONNECTED) > 0;
+    timedOut = result == -ETIMEDOUT;
+    gone = ! timedOut && sd_bus_error_has_names (&error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER, SD_BUS_ERROR_NO_REPLY, SD_BUS_ERROR_DISCONNECTED) > 0;
 
     if (sd_bus_error_is_set (&error))
         return juce::String (juce::CharPointer_UTF8 (error.message != nullptr ? error.message : error.name));
 
     return juce::String (strerror (-result));
 }
+
+/** The window's mode; Stereo Mix, the default, unless it names another. */
+bool readMode (const char* word)
+{
+    auto* mode = AmplifierParameters::findMode (juce::String (juce::CharPointer_UTF8 (word != nullptr ? word : "")));
+    return mode != nullptr ? mode->stereoMode : Routing().stereoMode;
+}
 } // namespace
 
-std::unique_ptr<WindowOnTheBus> WindowOnTheBus::find()
+WindowOnTheBus::Search WindowOnTheBus::find (int windowsProcess, int timeoutMs)
 {
+    Search search;
     auto connection = std::make_unique<Connection>();
+    connection->deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     if (sd_bus_open_user (&connection->bus) < 0)
-        return {};
+        return search;
 
-    sd_bus_set_method_call_timeout (connection->bus, callTimeoutMicroseconds);
+    // Connecting and the bus's greeting come first, in the same time.
+    while (sd_bus_is_ready (connection->bus) <= 0)
+    {
+        auto processed = sd_bus_process (connection->bus, nullptr);
 
-    sd_bus_message* reply = nullptr;
-    int hasOwner = 0;
-    auto asked = sd_bus_call_method (connection->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner", nullptr, &reply, "s", BusNames::service);
+        if (processed < 0)
+            return search;
+
+        if (processed > 0)
+            continue;
+
+        if (auto left = connection->timeLeft(); left == 0 || sd_bus_wait (connection->bus, left) < 0)
+        {
+            search.outcome = Search::Outcome::busDidNotAnswer;
+            return search;
+        }
+    }
+
+    sd_bus_message *question = nullptr, *reply = nullptr;
+    sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
+    uint32_t owner = 0;
+
+    sd_bus_message_new_method_call (connection->bus, &question, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+    sd_bus_message_append (question, "s", BusNames::service);
+    auto asked = connection->call (question, &error, &reply);
 
     if (asked >= 0)
-        sd_bus_message_read (reply, "b", &hasOwner);
+        sd_bus_message_read (reply, "u", &owner);
 
+    sd_bus_message_unref (question);
     sd_bus_message_unref (reply);
+    sd_bus_error_free (&error);
 
-    if (hasOwner == 0)
-        return {};
+    if (asked == -ETIMEDOUT)
+        search.outcome = Search::Outcome::busDidNotAnswer;
+    else if (owner == 0)
+        search.outcome = Search::Outcome::notOnTheBus;
+    else if ((int) owner != windowsProcess)
+    {
+        search.outcome = Search::Outcome::nameHeldByAnother;
+        search.nameOwner = (int) owner;
+    }
+    else
+    {
+        search.outcome = Search::Outcome::found;
+        search.window.reset (new WindowOnTheBus (std::move (connection)));
+    }
 
-    return std::unique_ptr<WindowOnTheBus> (new WindowOnTheBus (std::move (connection)));
+    return search;
 }
 
 std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& message)
@@ -59,11 +118,15 @@ std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& messag
     sd_bus_message* reply = nullptr;
     Values values;
 
-    auto result = sd_bus_call_method (connection->bus, BusNames::service, BusNames::objectPath, "org.freedesktop.DBus.Properties", "GetAll", &error, &reply, "s", BusNames::interface);
+    sd_bus_message* question = nullptr;
+    sd_bus_message_new_method_call (connection->bus, &question, BusNames::service, BusNames::objectPath, "org.freedesktop.DBus.Properties", "GetAll");
+    sd_bus_message_append (question, "s", BusNames::interface);
+    auto result = connection->call (question, &error, &reply);
+    sd_bus_message_unref (question);
 
     if (result < 0)
     {
-        message = describe (error, result, gone);
+        message = describe (error, result, gone, timedOut);
         sd_bus_error_free (&error);
         return {};
     }
@@ -92,15 +155,13 @@ std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& messag
             sd_bus_message_skip (reply, contents);
 
         if (property == "Mode")
-            values.routing.stereoMode = juce::String (text) != "split";
-        else if (property == "MixLevel")
-            values.routing.volumeMix = number;
-        else if (property == "Channel1Level")
-            values.routing.volumeChannel1 = number;
-        else if (property == "Channel2Level")
-            values.routing.volumeChannel2 = number;
+            values.routing.stereoMode = readMode (text);
         else if (property == "Port")
             values.port = juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : ""));
+
+        for (auto& level : AmplifierParameters::levels)
+            if (property == level.property)
+                values.routing.*level.field = number;
 
         sd_bus_message_exit_container (reply);
         sd_bus_message_exit_container (reply);
@@ -115,7 +176,7 @@ std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const j
     sd_bus_message* call = nullptr;
 
     sd_bus_message_new_method_call (connection->bus, &call, BusNames::service, BusNames::objectPath, BusNames::interface, "SetRouting");
-    sd_bus_message_append (call, "s", stereoMode ? "stereo" : "split");
+    sd_bus_message_append (call, "s", AmplifierParameters::modeOf (stereoMode).word);
     sd_bus_message_open_container (call, 'a', "i");
 
     for (auto level : levels)
@@ -137,7 +198,7 @@ std::optional<juce::String> WindowOnTheBus::callForPort (sd_bus_message* call, j
     sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
     sd_bus_message* reply = nullptr;
 
-    auto result = sd_bus_call (connection->bus, call, 0, &error, &reply);
+    auto result = connection->call (call, &error, &reply);
     sd_bus_message_unref (call);
 
     std::optional<juce::String> port;
@@ -146,7 +207,7 @@ std::optional<juce::String> WindowOnTheBus::callForPort (sd_bus_message* call, j
     if (result >= 0 && sd_bus_message_read (reply, "s", &name) >= 0)
         port = juce::String (juce::CharPointer_UTF8 (name));
     else
-        message = describe (error, result, gone);
+        message = describe (error, result, gone, timedOut);
 
     sd_bus_message_unref (reply);
     sd_bus_error_free (&error);
@@ -160,7 +221,7 @@ struct WindowOnTheBus::Connection
 {
 };
 
-std::unique_ptr<WindowOnTheBus> WindowOnTheBus::find() { return {}; }
+WindowOnTheBus::Search WindowOnTheBus::find (int, int) { return {}; }
 
 std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String&) { return {}; }
 

@@ -11,12 +11,20 @@
     it runs, changes go through it, since it owns the amplifier and the
     settings. Where there is no session bus (and on macOS) there is no window
     to reach, and the console tool works on the file itself.
+
+    Nothing here waits for longer than the time given: connecting, the bus's
+    greeting and every call share it.
 */
 class WindowOnTheBus
 {
 public:
-    /** The window, if it is on the session bus now; null otherwise. */
-    static std::unique_ptr<WindowOnTheBus> find();
+    /** What looking for the window on the bus found. */
+    struct Search;
+
+    /** Looks for the window that holds the instance lock (pid: its process)
+        on the session bus, for at most the given time.
+    */
+    static Search find (int windowsProcessId, int timeoutMs);
 
     ~WindowOnTheBus();
 
@@ -42,6 +50,9 @@ public:
     /** True when the last call failed because the window had gone meanwhile. */
     bool hasGone() const noexcept { return gone; }
 
+    /** True when the last call failed because the window did not answer in time. */
+    bool didNotAnswer() const noexcept { return timedOut; }
+
 private:
     struct Connection;
 
@@ -51,7 +62,22 @@ private:
     explicit WindowOnTheBus (std::unique_ptr<Connection>);
 
     std::unique_ptr<Connection> connection;
-    bool gone = false;
+    bool gone = false, timedOut = false;
 
     JUCE_DECLARE_NON_COPYABLE (WindowOnTheBus)
+};
+
+struct WindowOnTheBus::Search
+{
+    enum class Outcome
+    {
+        found,
+        notOnTheBus,       // no session bus, or the window has no name there
+        busDidNotAnswer,   // connecting or the bus's greeting took longer than the time given
+        nameHeldByAnother, // a process other than the window owns the window's name
+    };
+
+    Outcome outcome = Outcome::notOnTheBus;
+    std::unique_ptr<WindowOnTheBus> window;
+    int nameOwner = 0; // the process owning the name, when another does
 };

@@ -1,6 +1,6 @@
 #include "AlsaAnnouncements.h"
 
-#include <juce_events/juce_events.h>
+#include "loop/LoopDescriptor.h"
 
 #include <alsa/asoundlib.h>
 
@@ -8,15 +8,14 @@ struct AlsaAnnouncements::Sequencer
 {
     ~Sequencer()
     {
-        if (fd >= 0)
-            juce::LinuxEventLoop::unregisterFdCallback (fd);
+        descriptor = nullptr;
 
         if (handle != nullptr)
             snd_seq_close (handle);
     }
 
     snd_seq_t* handle = nullptr;
-    int fd = -1;
+    std::unique_ptr<LoopDescriptor> descriptor;
 };
 
 namespace
@@ -66,9 +65,11 @@ AlsaAnnouncements::AlsaAnnouncements (const juce::String& clientName, std::funct
         return;
     }
 
-    sequencer->fd = descriptor.fd;
-    juce::LinuxEventLoop::registerFdCallback (descriptor.fd, [this] (int)
-                                              { readAnnouncements(); });
+    sequencer->descriptor = std::make_unique<LoopDescriptor> (
+        descriptor.fd,
+        [this]
+        { readAnnouncements(); },
+        POLLIN);
 }
 
 AlsaAnnouncements::~AlsaAnnouncements() = default;

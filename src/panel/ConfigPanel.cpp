@@ -13,12 +13,19 @@ const unsigned char resource_ConfigPanel_vantrelLogo2x_png[] = {
 #include "vantrelLogo2x_png.inc"
 };
 
-const char* const szInformation =
-    "This application allows the user to set the routing of the USB recorded signal between: \n"
-    "\xc2\xb7 Stereo Mix - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n"
-    "\xc2\xb7 Split - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n"
-    "Using this software, the sensitivity level of each option can be adjusted by up to 10dB "
-    "to suit your connected recording device/software.";
+juce::String informationText()
+{
+    using namespace AmplifierParameters;
+
+    const juce::String item (juce::CharPointer_UTF8 ("\xc2\xb7 "));
+
+    juce::String text ("This application allows the user to set the routing of the USB recorded signal between: \n");
+    text << item << modeOf (true).name << " - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n";
+    text << item << modeOf (false).name << " - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n";
+    text << "Using this software, the sensitivity level of each option can be adjusted by up to " << maxLevel << "dB ";
+    text << "to suit your connected recording device/software.";
+    return text;
+}
 } // namespace
 
 const char* ConfigPanel::vantrelLogo_png = (const char*) resource_ConfigPanel_vantrelLogo_png;
@@ -43,8 +50,10 @@ void styleModeButton (juce::TextButton& button, const juce::String& text, const 
 
 void styleSlider (juce::Slider& slider)
 {
-    slider.setTooltip (TRANS ("Adjust USB recording sensitivity 0..+10dB."));
-    slider.setRange ((double) AmplifierParameters::minLevel, (double) AmplifierParameters::maxLevel, 1.0);
+    using namespace AmplifierParameters;
+
+    slider.setTooltip ("Adjust USB recording sensitivity " + juce::String (minLevel) + "..+" + juce::String (maxLevel) + "dB.");
+    slider.setRange ((double) minLevel, (double) maxLevel, 1.0);
     slider.setSliderStyle (juce::Slider::LinearHorizontal);
     slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::grey);
@@ -67,13 +76,13 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
 {
     btnStereo.reset (new juce::TextButton ("btnStereo"));
     addAndMakeVisible (btnStereo.get());
-    styleModeButton (*btnStereo, TRANS ("Stereo Mix"), TRANS ("Default Mode: Audio stream contains mix of inputs and effects."), juce::Button::ConnectedOnBottom);
+    styleModeButton (*btnStereo, juce::translate (AmplifierParameters::modeOf (true).name), TRANS ("Default Mode: Audio stream contains mix of inputs and effects."), juce::Button::ConnectedOnBottom);
     btnStereo->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
     btnStereo->addListener (this);
 
     btnSplit.reset (new juce::TextButton ("btnSplit"));
     addAndMakeVisible (btnSplit.get());
-    styleModeButton (*btnSplit, TRANS ("Split"), TRANS ("Split mode to record both input channels dry without effects."), juce::Button::ConnectedOnTop);
+    styleModeButton (*btnSplit, juce::translate (AmplifierParameters::modeOf (false).name), juce::String (AmplifierParameters::modeOf (false).name) + " mode to record both input channels dry without effects.", juce::Button::ConnectedOnTop);
     btnSplit->addListener (this);
 
     slider1.reset (new juce::Slider ("Slider1"));
@@ -81,7 +90,8 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
     styleSlider (*slider1);
     slider1->addListener (this);
 
-    lblSlider1.reset (new juce::Label ("Sensitivity Ch1 (dB)", TRANS ("Sensitivity Ch1 (dB)")));
+    auto& channel1 = AmplifierParameters::parameterOf (AmplifierLink::Level::channel1).caption;
+    lblSlider1.reset (new juce::Label (channel1, juce::translate (channel1)));
     addAndMakeVisible (lblSlider1.get());
     styleCaption (*lblSlider1, juce::Justification::centredLeft, juce::Colours::white);
 
@@ -92,7 +102,8 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
     slider2->setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
     slider2->addListener (this);
 
-    lblSlider2.reset (new juce::Label ("Sensitivity Ch2 (dB)", TRANS ("Sensitivity Ch2 (dB)")));
+    auto& channel2 = AmplifierParameters::parameterOf (AmplifierLink::Level::channel2).caption;
+    lblSlider2.reset (new juce::Label (channel2, juce::translate (channel2)));
     addAndMakeVisible (lblSlider2.get());
     styleCaption (*lblSlider2, juce::Justification::centredLeft, juce::Colours::white);
 
@@ -120,7 +131,7 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
     txtInfobox->setColour (juce::TextEditor::textColourId, juce::Colour (0xff979797));
     txtInfobox->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00ffffff));
     txtInfobox->setColour (juce::CaretComponent::caretColourId, juce::Colour (0x00000000));
-    txtInfobox->setText (juce::CharPointer_UTF8 (szInformation), true);
+    txtInfobox->setText (informationText(), true);
 
     lblVersion.reset (new juce::Label ("Version", juce::String ("V") + tamrinVersion));
     addAndMakeVisible (lblVersion.get());
@@ -132,6 +143,13 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
     btnRefresh->setConnectedEdges (juce::Button::ConnectedOnLeft);
     btnRefresh->addListener (this);
     btnRefresh->setColour (juce::TextButton::buttonColourId, juce::Colour (0xffe1e1e1));
+
+    // The order in which the framework's traversers, the keyboard's and a screen reader's,
+    // go through the panel: each caption before what it names, the mode pair before the levels.
+    int order = 0;
+
+    for (auto* c : std::initializer_list<juce::Component*> { lblAmpSelect.get(), cbDeviceSelect.get(), btnRefresh.get(), btnStereo.get(), btnSplit.get(), lblSlider1.get(), slider1.get(), lblSlider2.get(), slider2.get(), txtInfobox.get(), lblVersion.get() })
+        c->setExplicitFocusOrder (++order);
 
     keyboard = std::make_unique<PanelKeyboard> (*this, PanelKeyboard::Controls { *cbDeviceSelect, *btnRefresh, *btnStereo, *btnSplit, *slider1, *slider2 });
 
@@ -224,12 +242,12 @@ void ConfigPanel::buttonClicked (juce::Button* buttonThatWasClicked)
 
 void ConfigPanel::sliderValueChanged (juce::Slider* sliderThatWasMoved)
 {
-    auto level = (int) sliderThatWasMoved->getValue();
+    auto levels = AmplifierParameters::levelsOf (amplifier.getRouting().stereoMode);
+    auto sliders = getLevelSliders();
 
-    if (sliderThatWasMoved == slider1.get())
-        amplifier.setLevel (amplifier.getRouting().stereoMode ? AmplifierLink::Level::mix : AmplifierLink::Level::channel1, level);
-    else if (sliderThatWasMoved == slider2.get())
-        amplifier.setLevel (AmplifierLink::Level::channel2, level);
+    for (size_t i = 0; i < levels.size() && i < sliders.size(); ++i)
+        if (sliderThatWasMoved == sliders[i].slider)
+            amplifier.setLevel (levels[i]->level, (int) sliderThatWasMoved->getValue());
 }
 
 void ConfigPanel::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)
@@ -287,20 +305,29 @@ void ConfigPanel::showRouting()
 
     btnStereo->setVisible (shown);
     btnSplit->setVisible (shown);
-    lblSlider1->setVisible (shown);
-    slider1->setVisible (shown);
-    lblSlider2->setVisible (shown && ! stereoMix);
-    slider2->setVisible (shown && ! stereoMix);
 
-    // Hidden, they keep what they last showed.
-    if (! shown)
-        return;
+    // A slider for each of the mode's levels, in order.
+    auto levels = AmplifierParameters::levelsOf (stereoMix);
+    auto sliders = getLevelSliders();
 
-    lblSlider1->setText (stereoMix ? TRANS ("Sensitivity (dB)") : TRANS ("Sensitivity Ch1 (dB)"), juce::dontSendNotification);
-    slider1->setValue ((double) (stereoMix ? routing.volumeMix : routing.volumeChannel1), juce::dontSendNotification);
+    for (size_t i = 0; i < sliders.size(); ++i)
+    {
+        auto showsLevel = shown && i < levels.size();
+        sliders[i].caption->setVisible (showsLevel);
+        sliders[i].slider->setVisible (showsLevel);
 
-    if (! stereoMix)
-        slider2->setValue ((double) routing.volumeChannel2, juce::dontSendNotification);
+        // Hidden, they keep what they last showed.
+        if (! showsLevel)
+            continue;
+
+        sliders[i].caption->setText (juce::translate (levels[i]->caption), juce::dontSendNotification);
+        sliders[i].slider->setValue ((double) (routing.*levels[i]->field), juce::dontSendNotification);
+    }
+}
+
+std::array<ConfigPanel::LevelSlider, ConfigPanel::levelSliderCount> ConfigPanel::getLevelSliders() const
+{
+    return { { { slider1.get(), lblSlider1.get() }, { slider2.get(), lblSlider2.get() } } };
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <optional>
 
 /** The one content component of the main window: the amplifier's port, the
@@ -49,6 +50,20 @@ private:
 
     /** Which routing widgets show, their captions and their values. */
     void showRouting();
+
+    struct LevelSlider
+    {
+        juce::Slider* slider;
+        juce::Label* caption;
+    };
+
+    static constexpr size_t levelSliderCount = 2;
+
+    // A mode with more levels needs another slider, and a place for it in resized().
+    static_assert (AmplifierParameters::mostLevelsOfAMode() <= levelSliderCount, "the panel has a place for two sliders");
+
+    /** The sliders, which show the mode's levels in order, each with its caption above it. */
+    std::array<LevelSlider, levelSliderCount> getLevelSliders() const;
 
     AmplifierLink& amplifier;
 

@@ -1,5 +1,7 @@
 #include "PanelKeyboard.h"
 
+#include <algorithm>
+
 namespace
 {
 // Two steps: the range has eleven of them, and a page of ten would do what Home and End do.
@@ -19,7 +21,8 @@ bool isPlain (const juce::KeyPress& key) { return ! key.getModifiers().isAnyModi
 } // namespace
 
 //==============================================================================
-class PanelKeyboard::Traverser : public juce::ComponentTraverser
+/** The framework's traverser, past what is no stop of ours. */
+class PanelKeyboard::Traverser : public juce::KeyboardFocusTraverser
 {
 public:
     explicit Traverser (const PanelKeyboard& k)
@@ -27,34 +30,49 @@ public:
     {
     }
 
-    juce::Component* getDefaultComponent (juce::Component*) override { return keyboard.getStops().getFirst(); }
+    juce::Component* getDefaultComponent (juce::Component* parent) override { return end (parent, true); }
 
-    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, true); }
 
-    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, false); }
 
-    std::vector<juce::Component*> getAllComponents (juce::Component*) override
+    std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
     {
-        auto stops = keyboard.getStops();
-        return { stops.begin(), stops.end() };
+        auto all = KeyboardFocusTraverser::getAllComponents (parent);
+        all.erase (std::remove_if (all.begin(), all.end(), [this] (juce::Component* c)
+                                   { return ! keyboard.isStop (c); }),
+                   all.end());
+        return all;
     }
 
 private:
-    // Past either end it returns nullptr, and the framework goes round to the other end.
-    juce::Component* step (juce::Component* current, int direction) const
+    juce::Component* end (juce::Component* parent, bool first)
     {
-        auto stops = keyboard.getStops();
+        auto stops = getAllComponents (parent);
 
-        if (stops.isEmpty())
+        if (stops.empty())
             return nullptr;
 
-        // From the panel itself, or a component that is no stop, the first Tab goes to the first stop.
-        auto index = stops.indexOf (keyboard.stopOf (current));
+        return first ? stops.front() : stops.back();
+    }
 
-        if (index < 0)
-            return direction > 0 ? stops.getFirst() : stops.getLast();
+    // Past either end it returns nullptr, and the framework goes round to the other end.
+    juce::Component* step (juce::Component* current, bool forwards)
+    {
+        // The panel, which holds the focus of a window just opened, is outside its own order.
+        if (current == &keyboard.panel)
+            return end (current, forwards);
 
-        return stops[index + direction];
+        // The pair is one stop wherever its focus is (the mode may have changed elsewhere, under the focus).
+        if (current == &keyboard.getModeButtonOff())
+            current = &keyboard.getModeButtonOn();
+
+        do
+            current = forwards ? KeyboardFocusTraverser::getNextComponent (current)
+                               : KeyboardFocusTraverser::getPreviousComponent (current);
+        while (current != nullptr && ! keyboard.isStop (current));
+
+        return current;
     }
 
     const PanelKeyboard& keyboard;
@@ -75,7 +93,7 @@ PanelKeyboard::PanelKeyboard (juce::Component& p, Controls c)
     controls.level1.setWantsKeyboardFocus (true);
     controls.level2.setWantsKeyboardFocus (true);
 
-    for (auto* control : { (juce::Component*) &controls.deviceList, (juce::Component*) &controls.refresh, (juce::Component*) &controls.stereoMix, (juce::Component*) &controls.split, (juce::Component*) &controls.level1, (juce::Component*) &controls.level2 })
+    for (auto* control : getControls())
         control->addKeyListener (this);
 
     panel.addMouseListener (this, true);
@@ -87,7 +105,7 @@ PanelKeyboard::~PanelKeyboard()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     panel.removeMouseListener (this);
 
-    for (auto* control : { (juce::Component*) &controls.deviceList, (juce::Component*) &controls.refresh, (juce::Component*) &controls.stereoMix, (juce::Component*) &controls.split, (juce::Component*) &controls.level1, (juce::Component*) &controls.level2 })
+    for (auto* control : getControls())
         control->removeKeyListener (this);
 }
 
@@ -97,47 +115,40 @@ std::unique_ptr<juce::ComponentTraverser> PanelKeyboard::createTraverser()
 }
 
 //==============================================================================
-juce::Array<juce::Component*> PanelKeyboard::getStops() const
+juce::Array<juce::Component*> PanelKeyboard::getControls() const
 {
-    juce::Array<juce::Component*> stops;
-
-    auto add = [&stops] (juce::Component& c)
-    {
-        if (c.isVisible() && c.isEnabled())
-            stops.add (&c);
-    };
-
-    add (controls.deviceList);
-    add (controls.refresh);
-    add (controls.split.getToggleState() ? controls.split : controls.stereoMix);
-    add (controls.level1);
-    add (controls.level2);
-    return stops;
+    return { &controls.deviceList, &controls.refresh, &controls.stereoMix, &controls.split, &controls.level1, &controls.level2 };
 }
 
-juce::Component* PanelKeyboard::stopOf (juce::Component* c) const
+juce::Button& PanelKeyboard::getModeButtonOn() const
 {
-    if (c == nullptr)
-        return nullptr;
-
-    for (auto* stop : getStops())
-        if (stop == c || stop->isParentOf (c))
-            return stop;
-
-    // The button of the pair that is off belongs to the pair's stop.
-    for (auto* button : { &controls.stereoMix, &controls.split })
-        if (button == c && button->isVisible())
-            return controls.split.getToggleState() ? &controls.split : &controls.stereoMix;
-
-    return nullptr;
+    return controls.split.getToggleState() ? controls.split : controls.stereoMix;
 }
 
-juce::Rectangle<int> PanelKeyboard::areaOf (juce::Component* stop) const
+juce::Button& PanelKeyboard::getModeButtonOff() const
 {
-    if (stop == &controls.stereoMix || stop == &controls.split)
+    return controls.split.getToggleState() ? controls.stereoMix : controls.split;
+}
+
+bool PanelKeyboard::isStop (juce::Component* c) const
+{
+    return c != &getModeButtonOff() && getControls().contains (c);
+}
+
+juce::Component* PanelKeyboard::controlOf (juce::Component* c) const
+{
+    while (c != nullptr && ! getControls().contains (c))
+        c = c->getParentComponent();
+
+    return c != nullptr && c->isVisible() ? c : nullptr;
+}
+
+juce::Rectangle<int> PanelKeyboard::areaOf (juce::Component* control) const
+{
+    if (control == &controls.stereoMix || control == &controls.split)
         return controls.stereoMix.getBounds().getUnion (controls.split.getBounds());
 
-    return stop->getBounds();
+    return control->getBounds();
 }
 
 //==============================================================================
@@ -162,28 +173,28 @@ bool PanelKeyboard::keyPressed (const juce::KeyPress& key)
     if (! isPlain (key))
         return false;
 
-    auto* stop = stopOf (juce::Component::getCurrentlyFocusedComponent());
+    auto* control = controlOf (juce::Component::getCurrentlyFocusedComponent());
 
     // The framework's buttons answer Return; Space clicks them too, as on the desktop's own.
-    if (stop == &controls.refresh && key.isKeyCode (juce::KeyPress::spaceKey))
+    if (control == &controls.refresh && key.isKeyCode (juce::KeyPress::spaceKey))
     {
         controls.refresh.triggerClick();
         return true;
     }
 
-    if (stop == &controls.stereoMix || stop == &controls.split)
+    if (control == &controls.stereoMix || control == &controls.split)
     {
         if (! isArrow (key) && ! key.isKeyCode (juce::KeyPress::spaceKey))
             return false;
 
         // Two buttons: every arrow goes to the other one, and clicks it as the mouse would.
-        auto& other = controls.split.getToggleState() ? controls.stereoMix : controls.split;
+        auto& other = getModeButtonOff();
         other.grabKeyboardFocus();
         other.triggerClick();
         return true;
     }
 
-    if (auto* slider = dynamic_cast<juce::Slider*> (stop))
+    if (auto* slider = dynamic_cast<juce::Slider*> (control))
     {
         auto value = slider->getValue();
         auto step = slider->getInterval();
@@ -222,8 +233,8 @@ void PanelKeyboard::showMark (bool shouldShow)
 {
     markShown = shouldShow;
 
-    auto* stop = markShown ? stopOf (juce::Component::getCurrentlyFocusedComponent()) : nullptr;
-    auto area = stop != nullptr ? areaOf (stop).expanded (markOutset) : juce::Rectangle<int>();
+    auto* control = markShown ? controlOf (juce::Component::getCurrentlyFocusedComponent()) : nullptr;
+    auto area = control != nullptr ? areaOf (control).expanded (markOutset) : juce::Rectangle<int>();
 
     if (area == markedArea)
         return;

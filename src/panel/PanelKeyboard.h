@@ -5,9 +5,13 @@
 /** The panel from the keyboard: the order Tab visits its controls in, what
     the keys do on each, and the mark that shows where the focus is.
 
-    Tab and Shift+Tab go round the device list, Refresh, the mode pair (one
-    stop, on the button that is on), the first slider and the second one when
-    it shows; from the panel itself the first Tab goes to the device list.
+    Tab and Shift+Tab go the framework's way (its KeyboardFocusTraverser, in
+    the panel's explicit focus order, past hidden controls and round at the
+    ends) through the device list, Refresh, the mode pair, the first slider
+    and the second one when it shows. What the framework lacks is added here:
+    the mode pair is one stop, on the button that is on; a slider's text box
+    and the information text are no stops (the mouse reaches them); and from
+    the panel itself the first Tab goes to the device list.
     Space clicks Refresh, as Return does. On the mode pair an arrow key or
     Space clicks the button that is off; a
     slider moves by its step with the arrow keys (the framework's own), by two
@@ -58,14 +62,20 @@ private:
     void globalFocusChanged (juce::Component* focusedComponent) override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    /** The stops Tab visits now, in order; the mode pair stands for both its buttons. */
-    juce::Array<juce::Component*> getStops() const;
+    /** The controls, in the order the framework visits them. */
+    juce::Array<juce::Component*> getControls() const;
 
-    /** The stop that is or holds this component, or nullptr. */
-    juce::Component* stopOf (juce::Component* c) const;
+    juce::Button& getModeButtonOn() const;
+    juce::Button& getModeButtonOff() const;
 
-    /** The area a stop takes: the mode pair's is that of both buttons. */
-    juce::Rectangle<int> areaOf (juce::Component* stop) const;
+    /** True for a control that Tab stops at: any but the mode button that is off. */
+    bool isStop (juce::Component* c) const;
+
+    /** The shown control that is or holds this component, or nullptr. */
+    juce::Component* controlOf (juce::Component* c) const;
+
+    /** The area a control's mark takes: the mode pair's is that of both buttons. */
+    juce::Rectangle<int> areaOf (juce::Component* control) const;
 
     void showMark (bool shouldShow);
 

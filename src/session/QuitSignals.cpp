@@ -1,11 +1,14 @@
 #include "QuitSignals.h"
 
+#include "loop/LoopDescriptor.h"
+
 #include <juce_events/juce_events.h>
 
 #if JUCE_LINUX || JUCE_BSD
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -32,15 +35,19 @@ QuitSignals::QuitSignals (std::function<void()> onQuitRequested)
 
     signalWriteEnd = pipeEnds[1];
 
-    juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [this] (int fd)
-                                              {
-                                                  char bytes[16];
+    readEnd = std::make_unique<LoopDescriptor> (
+        pipeEnds[0],
+        [this]
+        {
+            char bytes[16];
 
-                                                  while (read (fd, bytes, sizeof (bytes)) > 0)
-                                                  {
-                                                  }
+            while (read (pipeEnds[0], bytes, sizeof (bytes)) > 0)
+            {
+            }
 
-                                                  onQuit(); });
+            onQuit();
+        },
+        POLLIN);
 
     struct sigaction action = {};
     action.sa_handler = forwardSignal;
@@ -72,7 +79,7 @@ QuitSignals::~QuitSignals()
             std::signal (signalNumber, SIG_DFL);
     }
 
-    juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+    readEnd = nullptr;
     signalWriteEnd = -1;
     close (pipeEnds[0]);
     close (pipeEnds[1]);

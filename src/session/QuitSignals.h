@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+class LoopDescriptor;
 
 /** Turns the system's request to terminate (SIGTERM), an interrupt (SIGINT) and
     a hang-up (SIGHUP: the terminal it was started from closed, or a session
@@ -17,4 +20,5 @@ public:
 private:
     std::function<void()> onQuit;
     int pipeEnds[2] = { -1, -1 };
+    std::unique_ptr<LoopDescriptor> readEnd;
 };

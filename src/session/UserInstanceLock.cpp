@@ -1,7 +1,10 @@
 #include "UserInstanceLock.h"
 
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -46,6 +49,36 @@ juce::File UserInstanceLock::getLockFile()
                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (cacheFolder);
 
     return folder.getChildFile ("tamrin-mirovel.lock");
+}
+
+int UserInstanceLock::getHolderProcessId()
+{
+#if JUCE_LINUX
+    struct stat file = {};
+
+    if (stat (getLockFile().getFullPathName().toRawUTF8(), &file) != 0)
+        return 0;
+
+    // The kernel lists each lock with its holder, without anyone taking it:
+    // "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF". A waiter's line has "->".
+    std::ifstream locks ("/proc/locks");
+    std::string line;
+
+    while (std::getline (locks, line))
+    {
+        std::istringstream words (line);
+        std::string number, kind, advisory, access, device;
+        int process = 0;
+
+        if (! (words >> number >> kind >> advisory >> access >> process >> device) || kind != "FLOCK" || access != "WRITE")
+            continue;
+
+        if (auto inode = device.substr (device.rfind (':') + 1); std::strtoull (inode.c_str(), nullptr, 10) == (unsigned long long) file.st_ino)
+            return process;
+    }
+#endif
+
+    return 0;
 }
 
 bool UserInstanceLock::tryToTake()

@@ -30,6 +30,13 @@ public:
 
     static juce::File getLockFile();
 
+    /** The process that holds the lock now: the window's, or for a moment the
+        console tool's; 0 when no process does, or where the system does not
+        tell (it does on Linux). It lets a peer on the session bus be told
+        apart from the window that holds the lock.
+    */
+    static int getHolderProcessId();
+
 private:
     MomentResult take (bool forAMoment);
 

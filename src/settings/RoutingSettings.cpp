@@ -2,9 +2,6 @@
 
 #include <limits>
 
-const char* const szVolumeMix = "VolumeMix";
-const char* const szVolumeChannel1 = "VolumeCh1";
-const char* const szVolumeChannel2 = "VolumeCh2";
 const char* const szStereoMode = "StereoMode";
 
 namespace
@@ -41,17 +38,19 @@ int readWholeNumber (juce::PropertySet& settings, const char* key, int defaultVa
 Routing readRouting (juce::PropertySet& settings)
 {
     Routing routing;
-    routing.volumeMix = readWholeNumber (settings, szVolumeMix, 0);
-    routing.volumeChannel1 = readWholeNumber (settings, szVolumeChannel1, 0);
-    routing.volumeChannel2 = readWholeNumber (settings, szVolumeChannel2, 0);
+
+    for (auto& level : AmplifierParameters::levels)
+        routing.*level.field = readWholeNumber (settings, level.settingsKey, 0);
+
     routing.stereoMode = readWholeNumber (settings, szStereoMode, 1) != 0;
     return routing;
 }
 
 void writeRouting (juce::PropertySet& settings, const Routing& routing)
 {
-    settings.setValue (szVolumeMix, juce::var (routing.volumeMix));
-    settings.setValue (szVolumeChannel1, juce::var (routing.volumeChannel1));
-    settings.setValue (szVolumeChannel2, juce::var (routing.volumeChannel2));
+    // In this order, as the file has always listed them.
+    for (auto& level : AmplifierParameters::levels)
+        settings.setValue (level.settingsKey, juce::var (routing.*level.field));
+
     settings.setValue (szStereoMode, juce::var (routing.stereoMode));
 }

@@ -50,6 +50,7 @@ public:
     {
         if (daemon > 0)
         {
+            resume();
             kill (daemon, SIGTERM);
             waitpid (daemon, nullptr, 0);
         }
@@ -62,6 +63,10 @@ public:
 
     /** Empty when the daemon could not be started. */
     juce::String getAddress() const { return address; }
+
+    /** The daemon stops answering anyone, as a hung one does, until resumed. */
+    void pause() { kill (daemon, SIGSTOP); }
+    void resume() { kill (daemon, SIGCONT); }
 
 private:
     juce::String previous, address;

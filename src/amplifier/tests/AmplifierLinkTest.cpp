@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -310,4 +312,44 @@ TEST (AmplifierLinkListeners, HearEachChangeOnceAndNothingThatChangesNothing)
     EXPECT_EQ (heard.take(), (Calls { "connection " }));
     link.disconnect();
     EXPECT_EQ (heard.take(), Calls {});
+}
+
+// The window's sliders, the bus and tamrinctl offer no level outside the range: one that comes
+// all the same is the link's to refuse, before it reaches the amplifier or the settings.
+TEST (AmplifierLinkLevels, OutsideTheRangeAreRefusedWithNothingHeldSentOrTold)
+{
+    const struct
+    {
+        int decibels;
+        bool taken;
+        Events heard;
+    } cases[] = {
+        { 0, true, { "B0 06 00" } },
+        { 10, true, { "B0 06 0A" } },
+        { 11, false, {} },
+        { -1, false, {} },
+        { 127, false, {} },
+        { std::numeric_limits<int>::max(), false, {} },
+        { std::numeric_limits<int>::min(), false, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.decibels);
+        RecordingMidiPorts ports;
+        ports.names = { "TAMRIN" };
+        AmplifierLink link (ports, { true, 4, 3, 5 });
+        link.connectToAmplifier();
+        ports.takeEvents();
+        Heard heard (link);
+
+        EXPECT_EQ (link.setLevel (AmplifierLink::Level::mix, c.decibels), c.taken);
+        EXPECT_EQ (ports.takeEvents(), c.heard);
+        EXPECT_EQ (link.getLevel (AmplifierLink::Level::mix), c.taken ? c.decibels : 4);
+        EXPECT_EQ (heard.take().size(), c.taken ? 1u : 0u);
+
+        // A level of the other mode, held rather than sent, is refused alike.
+        EXPECT_EQ (link.setLevel (AmplifierLink::Level::channel2, c.decibels), c.taken);
+        EXPECT_EQ (link.getLevel (AmplifierLink::Level::channel2), c.taken ? c.decibels : 5);
+    }
 }

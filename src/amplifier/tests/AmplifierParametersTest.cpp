@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 struct LevelCase
@@ -64,6 +66,43 @@ TEST (AmplifierParameters, AFullSetIsTheModeThenTheLevelsOfThatModeOnly)
 
     for (auto& c : cases)
         EXPECT_EQ (writesOf (c.routing), c.writes) << "stereo " << c.routing.stereoMode << ", levels " << c.routing.volumeMix << " " << c.routing.volumeChannel1 << " " << c.routing.volumeChannel2;
+}
+
+// A row copied for a new level or mode and not wholly changed would send to, store under or
+// answer to another's name.
+TEST (AmplifierParameters, EachLevelAndModeHasItsOwnNumberFieldAndNames)
+{
+    using namespace AmplifierParameters;
+
+    std::set<int> numbers { routingMode };
+    std::set<std::string> names;
+
+    for (auto& level : levels)
+    {
+        SCOPED_TRACE (level.property);
+        EXPECT_TRUE (numbers.insert (level.number).second) << "parameter " << (int) level.number;
+
+        Routing routing;
+        routing.*level.field = 1;
+
+        for (auto& other : levels)
+            EXPECT_EQ (routing.*other.field, &other == &level ? 1 : 0) << "the field of " << other.property;
+
+        for (auto* name : { level.property, level.valueName, level.caption, level.settingsKey, level.inWords })
+            EXPECT_TRUE (names.insert (name).second) << name;
+    }
+
+    std::set<int> values;
+
+    for (auto& mode : modes)
+    {
+        SCOPED_TRACE (mode.word);
+        EXPECT_TRUE (values.insert (mode.value).second) << "value " << (int) mode.value;
+        EXPECT_FALSE (levelsOf (mode.stereoMode).empty());
+
+        for (auto* name : { mode.word, mode.name })
+            EXPECT_TRUE (names.insert (name).second) << name;
+    }
 }
 
 TEST (AmplifierPort, IsTheFirstNameHoldingTheFragmentInAnyLetterCase)

@@ -77,6 +77,7 @@ const BusCase busCases[] = {
     { "ALevelAboveTheRangeIsRefused",      heldStereo4,    true,  "set MixLevel i 11",  "org.freedesktop.DBus.Error.InvalidArgs: MixLevel is a whole number of dB from 0 to 10, not 11", {}, "Stereo Mix 4", {} },
     { "ALevelBelowTheRangeIsRefused",      heldSplit35,    true,  "set Channel1Level i -1", "org.freedesktop.DBus.Error.InvalidArgs: Channel1Level is a whole number of dB from 0 to 10, not -1", {}, "Split 3 5", {} },
     { "AnUnknownModeIsRefused",            heldStereo4,    true,  "set Mode s mono",    "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"mono\"", {}, "Stereo Mix 4", {} },
+    { "ALongModeIsQuotedShortened",        heldStereo4,    true,  "set Mode s splitsplitsplitsplitsplitsplitsplitsplitsplit", "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"splitsplitsplitsplitsplitsplitsplitsplit\"...", {}, "Stereo Mix 4", {} },
     { "AModeInAnotherCaseIsRefused",       heldStereo4,    true,  "set Mode s Split",   "org.freedesktop.DBus.Error.InvalidArgs: Mode is \"stereo\" or \"split\", not \"Split\"", {}, "Stereo Mix 4", {} },
     { "ALevelOfTheWrongTypeIsRefused",     heldStereo4,    true,  "set MixLevel s 7",   "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
     { "AModeOfTheWrongTypeIsRefused",      heldStereo4,    true,  "set Mode i 1",       "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
@@ -89,6 +90,17 @@ const BusCase busCases[] = {
     { "SetRoutingRefusesTooManyLevelsForStereo", heldSplit35, true, "call SetRouting stereo 1 2", "org.freedesktop.DBus.Error.InvalidArgs: stereo takes at most one level, Stereo Mix's, not 2", {}, "Split 3 5", {} },
     { "SetRoutingRefusesTooManyLevelsForSplit", heldStereo4, true, "call SetRouting split 1 2 3", "org.freedesktop.DBus.Error.InvalidArgs: split takes at most two levels, channel 1's and channel 2's, not 3", {}, "Stereo Mix 4", {} },
     { "SetRoutingRefusesTheWrongSignature", heldStereo4,   true,  "call SetRouting-as-strings split 3", "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
+
+    // A call may leave its interface out: the method of that name answers, with the same checks.
+    { "SetRoutingWithoutItsInterfaceActsAsWithIt", heldStereo4, true, "call SetRouting-without-interface split 3 6", "TAMRIN Sim",
+      { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 06" },
+      "Split 3 6", { "Mode=split", "Channel2Level=6" } },
+    { "ApplyWithoutItsInterfaceActsAsWithIt", heldSplit35, true,  "call Apply-without-interface", "TAMRIN Sim",
+      { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" },
+      "Split 3 5", {} },
+    { "WithoutItsInterfaceTheChecksHold",  heldStereo4,    true,  "call SetRouting-without-interface split 3 11", "org.freedesktop.DBus.Error.InvalidArgs: A level is a whole number of dB from 0 to 10, not 11", {}, "Stereo Mix 4", {} },
+    { "WithoutItsInterfaceTheSignatureIsChecked", heldStereo4, true, "call SetRouting-without-interface-as-strings split 3", "org.freedesktop.DBus.Error.InvalidArgs", {}, "Stereo Mix 4", {} },
+    { "AnUnknownMethodWithoutInterfaceIsRefused", heldStereo4, true, "call Reset-without-interface", "org.freedesktop.DBus.Error.UnknownMethod", {}, "Stereo Mix 4", {} },
 };
 // clang-format on
 
@@ -98,7 +110,7 @@ class AmplifierOnTheBus : public WatchedPanelTest
 {
 protected:
     PrivateSessionBus daemon;
-    std::unique_ptr<SessionBus> connection;
+    std::unique_ptr<BusConnection> connection;
     std::unique_ptr<AmplifierBusObject> object;
     std::unique_ptr<BusClient> client;
 
@@ -116,9 +128,10 @@ protected:
         openPanel();
 
         juce::String whyNot;
-        connection = SessionBus::connect (whyNot);
+        connection = BusConnection::toSessionBus (whyNot);
         ASSERT_NE (connection, nullptr) << whyNot;
         object = std::make_unique<AmplifierBusObject> (*connection, *link);
+        connection->requestName (BusNames::service);
 
         client = std::make_unique<BusClient>();
         ASSERT_TRUE (client->isConnected());
@@ -152,8 +165,9 @@ protected:
 
         auto member = words[1].upToFirstOccurrenceOf ("-", false, false);
         auto asStrings = words[1].endsWith ("-as-strings");
+        auto* interface = words[1].contains ("-without-interface") ? nullptr : BusNames::interface;
 
-        return client->call (member.toRawUTF8(), [&words, asStrings] (sd_bus_message* m)
+        return client->call (interface, member.toRawUTF8(), [&words, asStrings] (sd_bus_message* m)
                              {
                                  if (words.size() < 3)
                                      return;
@@ -305,7 +319,7 @@ TEST (SessionBusConnection, WithoutASessionBusThereIsNoneAndTheReasonSaysSo)
     setenv ("XDG_RUNTIME_DIR", emptyFolder.getFullPathName().toRawUTF8(), 1);
 
     juce::String whyNot;
-    EXPECT_EQ (SessionBus::connect (whyNot), nullptr);
+    EXPECT_EQ (BusConnection::toSessionBus (whyNot), nullptr);
     EXPECT_TRUE (whyNot.startsWith ("no session bus")) << whyNot;
 
     emptyFolder.deleteRecursively();

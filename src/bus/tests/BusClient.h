@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bus/BusNames.h"
-#include "bus/SessionBus.h"
+#include "bus/BusConnection.h"
 
 #include <juce_events/juce_events.h>
 #include <systemd/sd-bus.h>
@@ -21,7 +21,7 @@ public:
     BusClient()
     {
         juce::String whyNot;
-        connection = SessionBus::connect (whyNot);
+        connection = BusConnection::toSessionBus (whyNot);
 
         if (connection != nullptr)
             sd_bus_match_signal (connection->get(), &match, nullptr, BusNames::objectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged", heardChange, this);
@@ -103,7 +103,7 @@ public:
     sd_bus* get() const { return connection->get(); }
 
 private:
-    std::unique_ptr<SessionBus> connection;
+    std::unique_ptr<BusConnection> connection;
     sd_bus_slot* match = nullptr;
     sd_bus_message* reply = nullptr;
     std::vector<std::string> changes;

@@ -1,4 +1,5 @@
 #include "ctl/AmplifierWatch.h"
+#include "amplifier/AmplifierLink.h"
 #include "ctl/tests/ConsoleToolTest.h"
 #include "session/UserInstanceLock.h"
 
@@ -91,4 +92,82 @@ TEST_F (AmplifierWatchTest, StaysQuietWhileTheWindowIsOpen)
     change ([this]
             { ports.replug ("TAMRIN Sim"); });
     EXPECT_EQ (ports.takeMessages(), splitSet (3, 5));
+}
+
+namespace
+{
+struct FollowingStep
+{
+    const char* change; // the system's ports now, or "replug NAME": it went and came back at once
+    const char* sentTo; // the port that gets the stored set; "" for none
+};
+
+/** The ports opened since the last call, by name. */
+juce::String portsOpenedIn (RecordingMidiPorts& ports)
+{
+    juce::StringArray names;
+
+    for (auto& event : ports.takeEvents())
+        if (juce::String (event).startsWith ("open "))
+            names.add (juce::String (event).fromFirstOccurrenceOf ("open ", false, false));
+
+    return names.joinIntoString (", ");
+}
+} // namespace
+
+// One rule decides for both where an amplifier appears, so that the window and watch never disagree.
+TEST_F (AmplifierWatchTest, SendsWhereTheWindowConnects)
+{
+    // clang-format off
+    const FollowingStep steps[] = {
+        { "Synth A, TAMRIN One",             "TAMRIN One" },
+        { "TAMRIN Two, Synth A, TAMRIN One", "" },           // another, listed first: the one in use stays
+        { "TAMRIN Two, Synth A",             "TAMRIN Two" }, // the one in use goes: the other takes over
+        { "TAMRIN One, TAMRIN Two, Synth A", "" },           // the first comes back: the one in use stays
+        { "replug TAMRIN Two",               "TAMRIN One" }, // the one in use is new: the first listed takes over
+        { "Synth A",                         "" },
+        { "Synth A, TAMRIN Two",             "TAMRIN Two" },
+    };
+    // clang-format on
+
+    home.writeSettings (stored ("4", "3", "5", "0"));
+    RecordingMidiPorts windowPorts;
+    AmplifierLink window (windowPorts, { false, 4, 3, 5 });
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.change);
+        auto change = juce::String (step.change);
+
+        for (auto* system : { &ports, &windowPorts })
+        {
+            if (change.startsWith ("replug "))
+                system->replug (change.fromFirstOccurrenceOf ("replug ", false, false));
+            else
+                system->names = juce::StringArray::fromTokens (change, ",", "");
+
+            system->names.trim();
+            system->names.removeEmptyStrings();
+        }
+
+        if (watch == nullptr)
+        {
+            startWatching();
+            window.followPorts();
+            deliverQueuedMessages (2);
+        }
+        else
+        {
+            for (auto* system : { &ports, &windowPorts })
+            {
+                system->announce();
+                system->deliverAnnouncement();
+            }
+        }
+
+        EXPECT_EQ (portsOpenedIn (windowPorts), step.sentTo) << "the window";
+        EXPECT_EQ (portsOpenedIn (ports), step.sentTo) << "watch";
+    }
+
+    EXPECT_TRUE (err.str().empty()) << err.str();
 }

@@ -101,7 +101,7 @@ TEST (CommandLine, RefusesWithAReasonAPersonReadsAtOnce)
         { { "split", "", "5" },                "a level is a whole number of dB from 0 to 10, not ''" },
         { { "stereo", "" },                    "a level is a whole number of dB from 0 to 10, not ''" },
         { { "show", "1" },                     "too many values: show takes no values" },
-        { { "stereo", "1", "2" },              "too many values: stereo takes at most one level" },
+        { { "stereo", "1", "2" },              "too many values: stereo takes at most one level, Stereo Mix's" },
         { { "split", "1", "2", "3" },          "too many values: split takes at most two levels, channel 1's and channel 2's" },
         { { "--port", "", "--dry-run", "stereo", "4" }, "--port needs a TEXT, which cannot be empty" },
         { { "--port=", "apply" },              "--port needs a TEXT, which cannot be empty" },

@@ -3,6 +3,7 @@
 // window holds; nothing writes the settings file.
 
 #include "bus/AmplifierBusObject.h"
+#include "bus/BusNames.h"
 #include "panel/tests/PanelSpy.h"
 #include "session/UserInstanceLock.h"
 #include "settings/tests/SettingsFiles.h"
@@ -55,7 +56,7 @@ protected:
     PrivateSessionBus daemon;
     juce::String previousRuntime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
     UserInstanceLock windowsLock;
-    std::unique_ptr<SessionBus> connection;
+    std::unique_ptr<BusConnection> connection;
     std::unique_ptr<AmplifierBusObject> object;
 
     void startWindow (const Routing& held, bool amplifier)
@@ -72,9 +73,10 @@ protected:
         link->setRouting (held);
 
         juce::String whyNot;
-        connection = SessionBus::connect (whyNot);
+        connection = BusConnection::toSessionBus (whyNot);
         ASSERT_NE (connection, nullptr) << whyNot;
         object = std::make_unique<AmplifierBusObject> (*connection, *link);
+        connection->requestName (BusNames::service);
 
         for (int i = 0; i < 5000 && ! connection->ownsName(); ++i)
             deliverPendingMessages (1);

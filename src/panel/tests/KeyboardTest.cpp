@@ -153,6 +153,41 @@ TEST_F (KeyboardTest, TabAndShiftTabVisitTheControlsInVisualOrder)
     }
 }
 
+// The mode may change under the focus (on the session bus, from tamrinctl): the pair stays one stop.
+TEST_F (KeyboardTest, ThePairStaysOneStopWhenTheModeChangesUnderTheFocus)
+{
+    const struct
+    {
+        const char* stereoMode;
+        const char* focusedButton;
+        juce::KeyPress key;
+        const char* then;
+    } cases[] = {
+        { "1", "btnStereo", tab, "Slider1" },
+        { "1", "btnStereo", shiftTab, "Refresh" },
+        { "0", "btnSplit", tab, "Slider1" },
+        { "0", "btnSplit", shiftTab, "Refresh" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.focusedButton) + ", " + c.key.getTextDescription().toStdString());
+        openWindow (c.stereoMode);
+        press (tab);
+        press (tab);
+        press (tab);
+        ASSERT_EQ (focused(), c.focusedButton);
+
+        link->setMode (! probe().stereoMode());
+        deliverPendingMessages();
+        ASSERT_EQ (focused(), c.focusedButton) << "now the button that is off";
+
+        press (c.key);
+        EXPECT_EQ (focused(), c.then);
+        TearDown();
+    }
+}
+
 // The window's focus goes to the panel itself: nothing is marked, and the panel looks as it did before any key.
 TEST_F (KeyboardTest, AWindowJustOpenedLooksAsWithoutAKeyboard)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -84,4 +85,17 @@ TEST_F (UserInstanceLockTest, TwoMomentaryTakersTakeTurns)
     UserInstanceLock second;
     EXPECT_EQ (second.tryToTakeForAMoment(), UserInstanceLock::MomentResult::taken);
     releaseSoon.join();
+}
+
+TEST_F (UserInstanceLockTest, ItsHolderIsKnownByProcess)
+{
+    EXPECT_EQ (UserInstanceLock::getHolderProcessId(), 0);
+
+    {
+        UserInstanceLock window;
+        ASSERT_TRUE (window.tryToTake());
+        EXPECT_EQ (UserInstanceLock::getHolderProcessId(), (int) getpid());
+    }
+
+    EXPECT_EQ (UserInstanceLock::getHolderProcessId(), 0);
 }

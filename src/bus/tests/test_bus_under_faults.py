@@ -1,0 +1,231 @@
+"""The window and tamrinctl on a session bus that misbehaves: quits under bus
+traffic end cleanly whatever the way, a hung bus holds up neither the window's
+quit nor tamrinctl, a name another program holds is said and taken once free,
+and a paused window is told from one that refused."""
+
+import os
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+from appprocess import App, OnXvfb, TemporaryHome, Xvfb, settings_xml  # noqa: E402
+from sessionbus import INTERFACE, OBJECT, SERVICE, SessionBus  # noqa: E402
+from waiting import wait_until  # noqa: E402
+
+START = settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=1)
+# tamrinctl's own bound for the whole exchange, and room for a loaded machine.
+TAMRINCTL_BOUND = 5
+HANG = 60
+
+
+def connect(address):
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+
+
+def name_owner_process(connection):
+    try:
+        reply = connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                     "GetConnectionUnixProcessID", GLib.Variant("(s)", (SERVICE,)), None,
+                                     Gio.DBusCallFlags.NONE, 5000, None)
+        return reply.unpack()[0]
+    except GLib.Error:
+        return None
+
+
+class Traffic:
+    """Another program writing the window's levels one call after the other, as long as it runs."""
+
+    def __init__(self, address):
+        self.connection = connect(address)
+        self.running = True
+        self.calls = 0
+        self.thread = threading.Thread(target=self._write, daemon=True)
+        self.thread.start()
+
+    def _write(self):
+        while self.running:
+            try:
+                self.connection.call_sync(SERVICE, OBJECT, "org.freedesktop.DBus.Properties", "Set",
+                                          GLib.Variant("(ssv)", (INTERFACE, "MixLevel", GLib.Variant("i", self.calls % 11))),
+                                          None, Gio.DBusCallFlags.NONE, 2000, None)
+            except GLib.Error:
+                pass  # the window is going or gone
+            self.calls += 1
+
+    def stop(self):
+        self.running = False
+        self.thread.join(10)
+        self.connection.close_sync(None)
+
+
+class BusUnderFaultsTest(OnXvfb):
+    def setUp(self):
+        self.home = TemporaryHome()
+        self.addCleanup(self.home.remove)
+        self.home.write_settings(START)
+
+    def bus(self):
+        bus = SessionBus()
+        self.addCleanup(bus.stop)
+        return bus
+
+    def start(self, address, xvfb=None):
+        app = App(xvfb or self.xvfb, self.home.path, env={"DBUS_SESSION_BUS_ADDRESS": address})
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+        return app
+
+    def start_on(self, bus):
+        app = self.start(bus.address)
+        checker = connect(bus.address)
+        self.addCleanup(checker.close_sync, None)
+        wait_until(lambda: name_owner_process(checker) == app.process.pid, "the window's name on the bus", 30)
+        return app
+
+    def tamrinctl(self, address, *arguments):
+        env = dict(os.environ, HOME=self.home.path, DBUS_SESSION_BUS_ADDRESS=address)
+        env.pop("XDG_RUNTIME_DIR", None)
+        env.pop("DISPLAY", None)
+        started = time.monotonic()
+        run = subprocess.run([os.environ["TAMRINCTL"], *arguments], env=env, capture_output=True, text=True, timeout=HANG)
+        return run, time.monotonic() - started
+
+    def test_every_way_of_quitting_ends_cleanly_while_calls_arrive(self):
+        ways = {
+            "Ctrl+Q": lambda app, xvfb: app.press_keys("ctrl+q"),
+            "close button": lambda app, xvfb: app.click_close_button(),
+            "Alt+F4": lambda app, xvfb: app.press_alt_f4(),
+            "SIGTERM": lambda app, xvfb: app.signal(signal.SIGTERM),
+            "SIGHUP": lambda app, xvfb: app.signal(signal.SIGHUP),
+            "a lost display": lambda app, xvfb: xvfb.process.kill(),
+        }
+        bus = self.bus()
+        for round in range(2):
+            for name, quit_by in ways.items():
+                with self.subTest(name, round=round):
+                    # A display that may be lost is the window's alone.
+                    xvfb = Xvfb() if name == "a lost display" else self.xvfb
+                    app = self.start_on_display(bus, xvfb)
+                    traffic = Traffic(bus.address)
+                    wait_until(lambda: traffic.calls > 20, "calls reaching the window", 30)
+
+                    quit_by(app, xvfb)
+                    code = app.wait(30)
+                    traffic.stop()
+                    if xvfb is not self.xvfb:
+                        xvfb.process.wait(10)
+
+                    self.assertEqual(code, 1 if name == "a lost display" else 0, app.stderr)
+                    self.assertNotIn("AddressSanitizer", app.stderr)
+
+    def start_on_display(self, bus, xvfb):
+        app = self.start(bus.address, xvfb)
+        checker = connect(bus.address)
+        try:
+            wait_until(lambda: name_owner_process(checker) == app.process.pid, "the window's name on the bus", 30)
+        finally:
+            checker.close_sync(None)
+        return app
+
+    def test_a_hung_bus_holds_up_neither_the_quit_nor_tamrinctl(self):
+        bus = self.bus()
+        app = self.start_on(bus)
+
+        bus.process.send_signal(signal.SIGSTOP)
+        self.addCleanup(bus.process.send_signal, signal.SIGCONT)
+
+        run, took = self.tamrinctl(bus.address, "stereo", "3")
+        self.assertEqual(run.returncode, 5, run.stderr)
+        self.assertIn("the session bus did not answer within 5 s", run.stderr)
+        print(f"tamrinctl stereo 3 on a hung bus: {took:.1f} s")
+
+        started = time.monotonic()
+        app.press_keys("ctrl+q")
+        self.assertEqual(app.wait(HANG), 0, app.stderr)
+        print(f"the window's quit on a hung bus: {time.monotonic() - started:.2f} s")
+        self.assertEqual(self.home.read_settings(), START)
+
+    def test_a_bus_that_never_answers_holds_up_nothing(self):
+        # It takes connections and says nothing, as a hung daemon's socket does.
+        folder = tempfile.mkdtemp(prefix="tamrin-silent-bus-")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(os.path.join(folder, "bus"))
+        listener.listen(16)
+        self.addCleanup(listener.close)
+        address = f"unix:path={folder}/bus"
+
+        app = self.start(address)
+
+        for command in (["show"], ["stereo", "3"]):
+            with self.subTest(command=command):
+                run, took = self.tamrinctl(address, *command)
+                self.assertEqual(run.returncode, 5, run.stderr)
+                self.assertEqual(run.stderr, "tamrinctl: the session bus did not answer within 5 s, so the open Tamrin "
+                                             "Mirovel window cannot be reached: nothing stored or sent\n")
+                self.assertLess(took, TAMRINCTL_BOUND + 10)
+                print(f"tamrinctl {' '.join(command)} on a bus that never answers: {took:.1f} s")
+
+        started = time.monotonic()
+        app.press_keys("ctrl+q")
+        self.assertEqual(app.wait(HANG), 0, app.stderr)
+        print(f"the window's quit on a bus that never answered: {time.monotonic() - started:.2f} s")
+
+    def test_a_name_held_by_another_program_is_said_and_taken_once_free(self):
+        bus = self.bus()
+        other = connect(bus.address)
+        owned = other.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                                GLib.Variant("(su)", (SERVICE, 4)), None, Gio.DBusCallFlags.NONE, 5000, None)
+        self.assertEqual(owned.unpack(), (1,))
+
+        app = self.start(bus.address)
+        run, _ = self.tamrinctl(bus.address, "stereo", "3")
+        self.assertEqual(run.returncode, 4, run.stderr)
+        self.assertIn(f"another program (process {os.getpid()}), not the open Tamrin Mirovel window, holds the "
+                      f"window's name {SERVICE} on the session bus", run.stderr)
+        self.assertNotIn("did not take the change", run.stderr)
+
+        other.close_sync(None)
+        checker = connect(bus.address)
+        self.addCleanup(checker.close_sync, None)
+        wait_until(lambda: name_owner_process(checker) == app.process.pid, "the window taking its name once free", 30)
+
+        run, _ = self.tamrinctl(bus.address, "stereo", "3")
+        self.assertEqual(run.returncode, 3, run.stderr)  # no amplifier here: the window holds the values
+        app.press_keys("ctrl+q")
+        self.assertEqual(app.wait(), 0)
+        said = [line for line in app.stderr.splitlines() if SERVICE in line]
+        self.assertEqual(said, [f"Tamrin Mirovel: another program holds the name {SERVICE} on the session bus; this "
+                                "window takes it as soon as it is free, and tamrinctl reaches the window from then on"])
+        self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=3, VolumeCh1=3, VolumeCh2=5, StereoMode=1))
+
+    def test_a_paused_window_is_told_from_a_refusal_and_takes_the_change_when_it_resumes(self):
+        bus = self.bus()
+        app = self.start_on(bus)
+
+        app.signal(signal.SIGSTOP)
+        self.addCleanup(lambda: app.process.poll() is None and app.signal(signal.SIGCONT))
+        run, took = self.tamrinctl(bus.address, "stereo", "7")
+        self.assertEqual(run.returncode, 5, run.stderr)
+        self.assertEqual(run.stderr, "tamrinctl: the open Tamrin Mirovel window did not answer within 5 s; "
+                                     "the change may still be applied when it does\n")
+        print(f"tamrinctl stereo 7 to a paused window: {took:.1f} s")
+
+        app.signal(signal.SIGCONT)
+        wait_until(lambda: bus.get("MixLevel").stdout.strip() == "(<7>,)", "the change applied once the window resumed", 30)
+        app.press_keys("ctrl+q")
+        self.assertEqual(app.wait(), 0)
+        self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=7, VolumeCh1=3, VolumeCh2=5, StereoMode=1))
+
+
+if __name__ == "__main__":
+    unittest.main()
