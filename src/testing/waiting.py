@@ -9,11 +9,13 @@ import time
 PATIENCE = 90
 
 
-def wait_until(condition, what, timeout=PATIENCE, interval=0.05):
-    """Calls condition until it returns something true, and returns that. Fails
-    with "timed out waiting until WHAT" (and the last value) once timeout
-    seconds have passed. condition may raise to end the wait early, as when the
-    process it watches has ended."""
+def wait_until(condition, what, timeout=PATIENCE, interval=0.1):
+    """Calls condition every interval until it returns something true, and
+    returns that. Fails with "timed out waiting until WHAT" (and the last
+    value) once timeout seconds have passed. condition may raise to end the
+    wait early, as when the process it watches has ended. A tenth of a second
+    between looks: xdotool asking the X server twenty times a second has been
+    seen to keep a window from mapping under a window manager."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
