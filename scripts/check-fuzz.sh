@@ -18,6 +18,12 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 fuzz=src/settings/tests/fuzz
+# Their temporary HOME in memory where there is one: each save at quit is
+# flushed to the disk, which there costs nothing, so that the inputs, not the
+# disk (shared with whatever else runs), set the pace.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 artifacts=build-fuzz/artifacts
 mkdir -p "$artifacts"
 logs=$(mktemp -d)
