@@ -98,6 +98,8 @@ class BusUnderFaultsTest(OnXvfb):
         env.pop("DISPLAY", None)
         started = time.monotonic()
         run = subprocess.run([os.environ["TAMRINCTL"], *arguments], env=env, capture_output=True, text=True, timeout=HANG)
+        # Not the framework's banner, which a debug build (the sanitized tree's) prints first.
+        run.stderr = "".join(line for line in run.stderr.splitlines(True) if not line.startswith("JUCE v"))
         return run, time.monotonic() - started
 
     def test_every_way_of_quitting_ends_cleanly_while_calls_arrive(self):
