@@ -29,11 +29,11 @@ mkdir -p "$artifacts"
 logs=$(mktemp -d)
 trap 'kill ${read_fuzzer:-} ${file_fuzzer:-} 2>/dev/null || true; rm -rf "$logs"' EXIT
 
-# fuzzer, corpus: new inputs go to the corpus in the build tree; the committed seeds stay as they are.
+# fuzzer, corpus, niceness: new inputs go to the corpus in the build tree; the committed seeds stay as they are.
 start() {
-    local fuzzer=$1 corpus=$2
+    local fuzzer=$1 corpus=$2 niceness=$3
     mkdir -p "$corpus"
-    "build-fuzz/$fuzzer" \
+    nice -n "$niceness" "build-fuzz/$fuzzer" \
         -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
         -dict="$fuzz/settings.dict" -artifact_prefix="$artifacts/" \
         "$corpus" "$fuzz/corpus" > "$logs/$fuzzer" 2>&1
@@ -57,13 +57,15 @@ report() {
 
 # Both at once, a core each on two cores, or in turn beside another job.
 read_status=0 file_status=0
-start settings_read_fuzzer build-fuzz/corpus-read &
+# Where the cores are shared the deep one yields to the fast one: it has many
+# times the rate it needs to spare.
+start settings_read_fuzzer build-fuzz/corpus-read 0 &
 read_fuzzer=$!
 if [ "$in_turn" = --in-turn ]; then
     wait "$read_fuzzer" || read_status=$?
     read_fuzzer=
 fi
-start settings_file_fuzzer build-fuzz/corpus &
+start settings_file_fuzzer build-fuzz/corpus 10 &
 file_fuzzer=$!
 
 [ -z "$read_fuzzer" ] || wait "$read_fuzzer" || read_status=$?
