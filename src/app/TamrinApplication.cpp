@@ -1,6 +1,9 @@
 #include "TamrinApplication.h"
 
 #include "TamrinVersion.h"
+#include "app/SecondLaunch.h"
+#include "app/StartupNotification.h"
+#include "app/WindowActivation.h"
 #include "panel/ConfigPanel.h"
 #if JUCE_LINUX
 #include "bus/BusNames.h"
@@ -39,6 +42,9 @@ bool Vantrel_TamrinApplication::moreThanOneInstanceAllowed()
 
 void Vantrel_TamrinApplication::initialise (const juce::String&)
 {
+    // The launch's startup notification belongs to this run, not to a program it starts.
+    auto startupId = StartupNotification::takeStartupId();
+
     // A quit requested here ends the run before the message loop starts.
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
@@ -51,14 +57,18 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     // From here a lost display ends the run through shutdown(), not inside Xlib.
     LostDisplay::watch();
 
-    // A second launch by the same user ends here, without a window and without touching the settings.
+    // A second launch by the same user ends here, without a window of its own and
+    // without touching the settings: the open window comes forward instead.
     if (! instanceLock.tryToTake())
     {
+        SecondLaunch::bringTheOpenWindowForward (startupId);
         quit();
         return;
     }
 
     xEventDrain = std::make_unique<X11EventDrain>();
+    scaleFollower = std::make_unique<ScaleFollower>();
+    windowIcon = std::make_unique<WindowIcon>();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
@@ -67,7 +77,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     midiPorts = MidiPorts::openSystemPorts (getApplicationName());
     amplifier = std::make_unique<AmplifierLink> (*midiPorts, settings.read());
-    mainWindow.reset (new MainWindow (getApplicationName(), *amplifier));
+    mainWindow.reset (new MainWindow (getApplicationName(), *amplifier, startupId));
 
     // It calls systemRequestedQuit(), as the close button does.
     commands.registerAllCommandsForTarget (this);
@@ -82,6 +92,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     if (sessionBus = BusConnection::toSessionBus (noBus); sessionBus != nullptr)
     {
+        applicationObject = std::make_unique<ApplicationBusObject> (*sessionBus, static_cast<ApplicationBusObject::Listener&> (*this));
         busObject = std::make_unique<AmplifierBusObject> (*sessionBus, *amplifier);
 
         // Another program may hold the name for a while: it is ours once it lets go.
@@ -104,10 +115,13 @@ void Vantrel_TamrinApplication::shutdown()
 
 #if JUCE_LINUX
     busObject = nullptr;
+    applicationObject = nullptr;
     sessionBus = nullptr;
 #endif
     amplifier = nullptr;
     midiPorts = nullptr;
+    windowIcon = nullptr;
+    scaleFollower = nullptr;
     xEventDrain = nullptr;
 
     if (LostDisplay::wasLost())
@@ -121,7 +135,20 @@ void Vantrel_TamrinApplication::shutdown()
 
 void Vantrel_TamrinApplication::anotherInstanceStarted (const juce::String&)
 {
+    // On macOS the framework's own single-instance check sends a second launch here.
+    if (mainWindow != nullptr)
+        mainWindow->toFront (true);
 }
+
+#if JUCE_LINUX
+void Vantrel_TamrinApplication::activationRequested (const juce::String& startupId)
+{
+    if (mainWindow != nullptr)
+        WindowActivation::bringToFront (*mainWindow, StartupNotification::getTimestamp (startupId));
+
+    StartupNotification::complete (startupId);
+}
+#endif
 
 void Vantrel_TamrinApplication::systemRequestedQuit()
 {
@@ -145,6 +172,7 @@ juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
 #if JUCE_LINUX
     // The name goes first: from here on tamrinctl finds no window to go through.
     busObject = nullptr;
+    applicationObject = nullptr;
     sessionBus = nullptr;
 #endif
 
@@ -186,7 +214,7 @@ void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
 }
 
 //==============================================================================
-Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& shownAmplifier)
+Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& shownAmplifier, const juce::String& startupId)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
@@ -194,7 +222,11 @@ Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierL
     setWantsKeyboardFocus (false);
     setContentOwned (new ConfigPanel (shownAmplifier), true);
     centreWithSize (getWidth(), getHeight());
+
+    // The launch is over once the window is there: the busy cursor stops.
+    StartupNotification::identify (*this, startupId);
     setVisible (true);
+    StartupNotification::complete (startupId);
 }
 
 Vantrel_TamrinApplication::MainWindow::~MainWindow() = default;

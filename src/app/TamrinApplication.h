@@ -3,9 +3,12 @@
 #include "amplifier/AmplifierLink.h"
 #if JUCE_LINUX
 #include "bus/AmplifierBusObject.h"
+#include "bus/ApplicationBusObject.h"
 #endif
 #include "app/FixedSizeHints.h"
 #include "app/LostDisplay.h"
+#include "app/ScaleFollower.h"
+#include "app/WindowIcon.h"
 #include "app/X11EventDrain.h"
 #include "midi/MidiPorts.h"
 #include "panel/PanelLookAndFeel.h"
@@ -17,6 +20,9 @@
 
 /** The application object: one window around the control panel, one instance per user. */
 class Vantrel_TamrinApplication : public juce::JUCEApplication
+#if JUCE_LINUX
+    , private ApplicationBusObject::Listener
+#endif
 {
 public:
     Vantrel_TamrinApplication();
@@ -33,7 +39,8 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (juce::String name, AmplifierLink& shownAmplifier);
+        /** Shown at once; the launch's startup id, if any, names it to the desktop. */
+        MainWindow (juce::String name, AmplifierLink& shownAmplifier, const juce::String& startupId);
         ~MainWindow() override;
 
         void closeButtonPressed() override;
@@ -46,6 +53,11 @@ public:
     };
 
 private:
+#if JUCE_LINUX
+    /** A launch asked for the window over the session bus: it comes to the front. */
+    void activationRequested (const juce::String& startupId) override;
+#endif
+
     /** Deletes the window, lets go of the amplifier, writes its values into
         the store and saves the store. A failure is reported on stderr and sets
         the exit status; its reason is returned.
@@ -66,12 +78,17 @@ private:
 
     // Lets input that Xlib has already read reach the window; lives while the window does.
     std::unique_ptr<X11EventDrain> xEventDrain;
+    // Every window drawn at the desktop's scale, and with the program's icon.
+    std::unique_ptr<ScaleFollower> scaleFollower;
+    std::unique_ptr<WindowIcon> windowIcon;
     // The system's MIDI ports, and the amplifier reached through them, which the panel shows.
     std::unique_ptr<MidiPorts> midiPorts;
     std::unique_ptr<AmplifierLink> amplifier;
 #if JUCE_LINUX
-    // The window's amplifier on the user's session bus, where there is one.
+    // The window's amplifier on the user's session bus, where there is one, and
+    // the desktops' standard interface through which a launch brings the window forward.
     std::unique_ptr<BusConnection> sessionBus;
+    std::unique_ptr<ApplicationBusObject> applicationObject;
     std::unique_ptr<AmplifierBusObject> busObject;
 #endif
     std::unique_ptr<juce::AlertWindow> saveFailure;

@@ -193,8 +193,10 @@ std::unique_ptr<juce::ComponentTraverser> ConfigPanel::createKeyboardFocusTraver
 
 void ConfigPanel::drawLogo (juce::Graphics& g, juce::Rectangle<int> box)
 {
-    // Up to 1.5x the 1x picture is drawn at or below its own size; above, the 2x one is.
-    auto density = g.getInternalContext().getPhysicalPixelScaleFactor() > 1.5f ? 2 : 1;
+    // The picture with a pixel for each one drawn, or the nearest above: up to 1.5x the
+    // 1x picture, which 1.5x draws at its own size; above, the 2x one.
+    auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    auto density = scale > 1.5f ? 2 : 1;
     auto& logo = density == 1 ? logo1x : logo2x;
 
     // Decoded when first drawn, so that the window shows without waiting for it.
@@ -208,11 +210,15 @@ void ConfigPanel::drawLogo (juce::Graphics& g, juce::Rectangle<int> box)
     // A picture of density 2 has two pixels to each unit of the panel.
     auto size = logo->getBounds().toFloat() / (float) density;
     auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+    auto transform = juce::AffineTransform::scale (1.0f / (float) density).followedBy (placement.getTransformToFit (size, box.toFloat()));
 
-    g.drawImageTransformed (*logo,
-                            juce::AffineTransform::scale (1.0f / (float) density)
-                                .followedBy (placement.getTransformToFit (size, box.toFloat())),
-                            false);
+    // At a fractional scale the window's own edge can put the panel between two pixels:
+    // the picture's corner goes on a whole one, so that it is not blurred across two.
+    auto inWindow = getTopLevelComponent()->getLocalPoint (this, juce::Point<float> (transform.getTranslationX(), transform.getTranslationY()));
+    auto onScreen = inWindow * scale;
+    auto whole = juce::Point<float> (std::round (onScreen.x), std::round (onScreen.y));
+
+    g.drawImageTransformed (*logo, transform.translated ((whole - onScreen) / scale), false);
 }
 
 void ConfigPanel::resized()

@@ -17,6 +17,7 @@ from waiting import PATIENCE, wait_until
 
 TITLE = "Tamrin Mirovel"
 SCREEN = (1280, 800)
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icons", "hicolor")
 
 
 def app_binary():
@@ -228,6 +229,36 @@ class App:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+def window_icon(xvfb, window):
+    """The pictures in a window's _NET_WM_ICON, in order, each (width, height, ARGB words)."""
+    from Xlib import Xatom, display
+
+    connection = display.Display(xvfb.display)
+    try:
+        value = connection.create_resource_object("window", int(window)).get_full_property(
+            connection.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        words = list(value.value) if value else []
+    finally:
+        connection.close()
+    pictures = []
+    while len(words) >= 2:
+        width, height = words[:2]
+        pictures.append((width, height, words[2:2 + width * height]))
+        words = words[2 + width * height:]
+    return pictures
+
+
+def icon_artwork(sizes=(16, 22, 24, 32, 48, 64, 128, 256)):
+    """The project's icon pictures as _NET_WM_ICON holds them: ARGB, not premultiplied."""
+    from PIL import Image
+
+    pictures = []
+    for size in sizes:
+        image = Image.open(os.path.join(ICONS, f"{size}x{size}", "apps", "tamrin-mirovel.png")).convert("RGBA")
+        pictures.append((size, size, [a << 24 | r << 16 | g << 8 | b for r, g, b, a in image.getdata()]))
+    return pictures
 
 
 class TemporaryHome:

@@ -1,5 +1,6 @@
-"""One instance per user: a second launch by the same user ends at once, and
-nothing another user does can keep the program from starting."""
+"""One instance per user: a second launch by the same user brings the open
+window forward and ends at once, and nothing another user does can keep the
+program from starting."""
 
 import os
 import signal
@@ -8,12 +9,22 @@ import sys
 import time
 import unittest
 
-from appprocess import App, OnXvfb, TemporaryHome, age_file, file_state, other_user, settings_xml
+from Xlib import X, Xatom, display
+
+from appprocess import App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user, settings_xml
+from sessionbus import SessionBus
+from startupnotification import StartupMessages, startup_id
 from waiting import wait_until
 
 START = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
+NO_BUS = "Tamrin Mirovel: a window is already open; it cannot be brought to the front: there is no session bus"
 # The framework's own lock, one file for the whole machine.
 MACHINE_WIDE_LOCK = "/var/tmp/juceAppLock_Tamrin Mirovel"
+
+
+def said(stderr):
+    """What a launch said on stderr, less the framework's banner in a debug build."""
+    return [line for line in stderr.splitlines() if not line.startswith("JUCE v")]
 
 
 class SingleInstanceTest(OnXvfb):
@@ -32,7 +43,7 @@ class SingleInstanceTest(OnXvfb):
         self.addCleanup(app.kill)
         return app
 
-    def test_a_second_launch_by_the_same_user_ends_at_once_without_a_window(self):
+    def test_a_second_launch_without_a_session_bus_ends_at_once_without_a_window_and_says_so(self):
         home = self.home(START)
         first = self.start(home)
         first.wait_for_window()
@@ -47,6 +58,7 @@ class SingleInstanceTest(OnXvfb):
             most_windows = max(most_windows, len(first.windows()))
         self.assertIsNotNone(second.process.poll(), f"the second launch still runs, with {most_windows} windows")
         self.assertEqual(second.wait(), 0, second.stderr)
+        self.assertEqual(said(second.stderr), [NO_BUS])
 
         self.assertEqual(most_windows, 1)
         self.assertEqual(first.windows(), [first.window])
@@ -107,6 +119,106 @@ class SingleInstanceTest(OnXvfb):
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline().strip(), "locked")
         return holder
+
+
+class SecondLaunchOnADesktopTest(unittest.TestCase):
+    """A desktop with a window manager, workspaces and a session bus, where a
+    launcher hands each launch a startup id and shows a busy cursor until the
+    program ends that startup."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+        cls.wm = WindowManager.start(cls.xvfb)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.wm:
+            cls.wm.stop()
+        cls.xvfb.stop()
+
+    def setUp(self):
+        if self.wm is None:
+            self.skipTest("no window manager installed (openbox)")
+        self.bus = SessionBus()
+        self.addCleanup(self.bus.stop)
+        self.launcher = StartupMessages(self.xvfb)
+        self.addCleanup(self.launcher.stop)
+        self.home = TemporaryHome()
+        self.addCleanup(self.home.remove)
+        self.home.write_settings(START)
+        self.screen = display.Display(self.xvfb.display)
+        self.addCleanup(self.screen.close)
+
+    def launch(self, startup=None):
+        env = {"DBUS_SESSION_BUS_ADDRESS": self.bus.address}
+        if startup:
+            env["DESKTOP_STARTUP_ID"] = startup
+        app = App(self.xvfb, self.home.path, env=env)
+        self.addCleanup(app.kill)
+        return app
+
+    def root_property(self, name):
+        value = self.screen.screen().root.get_full_property(self.screen.intern_atom(name), X.AnyPropertyType)
+        return list(value.value) if value else []
+
+    def window_property(self, app, name):
+        window = self.screen.create_resource_object("window", int(app.window))
+        value = window.get_full_property(self.screen.intern_atom(name), X.AnyPropertyType)
+        return list(value.value) if value else []
+
+    def assertInFrontWithTheFocus(self, app):
+        window = int(app.window)
+        wait_until(lambda: self.root_property("_NET_ACTIVE_WINDOW") == [window], "the window is made the active one", 10)
+        self.assertEqual(self.window_property(app, "WM_STATE")[:1], [1], "not in its normal state (1)")
+        self.assertEqual(self.root_property("_NET_CLIENT_LIST_STACKING")[-1:], [window], "not on top of the others")
+        self.assertEqual(self.window_property(app, "_NET_WM_DESKTOP"), self.root_property("_NET_CURRENT_DESKTOP"),
+                         "not on the workspace the user looks at")
+
+    def launch_again(self, startup=None):
+        """A second launch to its end: its exit status and stderr, and how long until the window had the focus."""
+        started = time.monotonic()
+        second = self.launch(startup)
+        status = second.wait()
+        return status, second.stderr, started
+
+    def test_a_second_launch_brings_the_window_forward_and_ends_its_busy_cursor(self):
+        first_startup = startup_id(self.xvfb, "menu")
+        app = self.launch(first_startup)
+        app.wait_for_window()
+        # The window names its launch to the desktop and ends it once shown.
+        self.assertTrue(self.launcher.wait_for(f"remove: ID={first_startup}"), self.launcher.messages)
+        self.assertEqual(bytes(self.window_property(app, "_NET_STARTUP_ID")).decode(), first_startup)
+        wait_until(self.bus.has_owner, "the window takes its name on the bus", 10)
+        age_file(self.home.settings_file)
+        before = file_state(self.home.settings_file)
+
+        # Minimised, then launched again from the menu.
+        self.xvfb.run("xdotool", "windowminimize", app.window)
+        wait_until(lambda: self.window_property(app, "WM_STATE")[:1] == [3], "the window is minimised (3)", 10)
+        second_startup = startup_id(self.xvfb, "dock")
+        status, stderr, started = self.launch_again(second_startup)
+        self.assertEqual((status, said(stderr)), (0, []))
+        self.assertInFrontWithTheFocus(app)
+        print(f"\nminimised window in front {time.monotonic() - started:.3f} s after the second launch", file=sys.stderr)
+        self.assertTrue(self.launcher.wait_for(f"remove: ID={second_startup}"), self.launcher.messages)
+
+        # Behind another program's window, on another workspace; from a terminal, without a startup id.
+        other = self.screen.screen().root.create_window(0, 0, 1000, 700, 0, X.CopyFromParent)
+        other.map()
+        self.screen.sync()
+        wait_until(lambda: self.root_property("_NET_ACTIVE_WINDOW") == [other.id], "the other window gets the focus", 10)
+        self.xvfb.run("xdotool", "set_desktop", "2")
+        wait_until(lambda: self.root_property("_NET_CURRENT_DESKTOP") == [2], "the workspace changes", 10)
+        status, stderr, _ = self.launch_again()
+        self.assertEqual((status, said(stderr)), (0, []))
+        self.assertInFrontWithTheFocus(app)
+
+        self.assertEqual(len(app.windows()), 1)
+        self.assertEqual(file_state(self.home.settings_file), before, "a second launch touched the settings")
+        app.signal(signal.SIGTERM)
+        self.assertEqual(app.wait(), 0, app.stderr)
+        self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0, VolumeCh2=0))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 """The one window, as the X server and a window manager see it: size, place,
-title, and a size that cannot be changed."""
+title, icon, and a size that cannot be changed."""
 
 import os
 import tempfile
@@ -9,7 +9,7 @@ import unittest
 from PIL import Image
 from Xlib import X, display
 
-from appprocess import SCREEN, TITLE, App, OnXvfb, TemporaryHome, WindowManager, Xvfb, settings_xml
+from appprocess import SCREEN, TITLE, App, OnXvfb, TemporaryHome, WindowManager, Xvfb, icon_artwork, settings_xml, window_icon
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
@@ -32,6 +32,8 @@ def differing_pixels(shot, picture, scale=1):
     if shot.size != picture.size:
         return f"a picture {shot.size}, not {picture.size}"
     return sum(1 for a, b in zip(shot.getdata(), picture.getdata()) if a != b)
+
+
 CENTRED = ((SCREEN[0] - WIDTH) // 2, (SCREEN[1] - HEIGHT) // 2)
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
 
@@ -77,7 +79,7 @@ class WindowCase(unittest.TestCase):
 
 
 class WindowTest(WindowCase, OnXvfb):
-    def test_one_window_602_by_428_centred_on_the_screen_and_titled(self):
+    def test_one_window_602_by_428_centred_on_the_screen_titled_and_with_its_icon(self):
         app = self.start()
 
         self.assertEqual(len(app.windows()), 1)
@@ -93,6 +95,12 @@ class WindowTest(WindowCase, OnXvfb):
         window.paste(BACKGROUND, panel_box)
         readme.paste(BACKGROUND, panel_box)
         self.assertEqual(differing_pixels(window, readme), 0, "the border and title bar")
+
+        # The icon's pictures from 16 to 256 pixels, each pixel as drawn, for task lists and docks.
+        icon, artwork = window_icon(self.xvfb, app.window), icon_artwork()
+        self.assertEqual([(w, h) for w, h, _ in icon], [(w, h) for w, h, _ in artwork])
+        for (width, height, pixels), (_, _, drawn) in zip(icon, artwork):
+            self.assertTrue(pixels == drawn, f"the {width} pixel icon differs from its picture")
         self.quit(app)
 
     def test_dragging_the_border_does_not_resize_it(self):
@@ -173,15 +181,16 @@ class WindowUnderAWindowManagerTest(WindowCase):
 
 
 class WindowOnAScaledDesktopTest(WindowCase):
-    """GNOME and KDE on a high-resolution screen ask for windows drawn at 2x,
-    through XSETTINGS; the window is the panel's size times that, and fixed."""
+    """GNOME on a high-resolution screen asks for windows drawn at 2x, through
+    XSETTINGS; the window is the panel's size times that, and fixed."""
 
     SCREEN = (2560, 1600)
 
     @classmethod
     def setUpClass(cls):
         cls.xvfb = Xvfb(*cls.SCREEN)
-        cls.desktop = ScaledDesktop(cls.xvfb, 2, cls.SCREEN)
+        # GNOME publishes 192 DPI beside the factor 2: it is 2x all the same, not 4x.
+        cls.desktop = ScaledDesktop(cls.xvfb, 2, cls.SCREEN, dpi=192)
 
     @classmethod
     def tearDownClass(cls):

@@ -460,6 +460,51 @@ TEST_F (PanelPaintingTest, LogoIsDrawnFromThePictureWithTheDetailForTheScale)
     }
 }
 
+// In the window the panel sits below the framework's title bar, at (1, 27): at 1.5x its origin
+// falls between two pixels, and the logo still lands on whole ones, its picture pixel for pixel.
+TEST_F (PanelPaintingTest, LogoLandsOnWholePixelsWhereAFractionalScalePutsThePanelBetweenTwo)
+{
+    openPanel();
+    juce::Component window;
+    window.setBounds (0, 0, 602, 428);
+    window.addAndMakeVisible (*panel);
+    panel->setTopLeftPosition (1, 27);
+
+    auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.5f);
+    window.removeChildComponent (panel.get());
+
+    auto picture = juce::ImageFileFormat::loadFrom (resourceLogo());
+    ASSERT_TRUE (picture.isValid());
+
+    // Every pixel the picture's own over the background, give or take the rounding of its alpha;
+    // but for the last row, which shares its pixels with the top of the device list below.
+    auto pixelsOff = [&] (juce::Point<int> origin)
+    {
+        int off = 0;
+
+        for (int y = 0; y < picture.getHeight() - 1; ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                auto want = background.overlaidWith (picture.getPixelAt (x, y));
+                auto got = image.getPixelAt (origin.x + x, origin.y + y);
+                off += std::abs (want.getRed() - got.getRed()) > 2 || std::abs (want.getGreen() - got.getGreen()) > 2 || std::abs (want.getBlue() - got.getBlue()) > 2;
+            }
+
+        return off;
+    };
+
+    // Its corner at (1 + 68, 27 + 12) times 1.5 is (103.5, 58.5): drawn from one of the whole pixels beside it.
+    std::vector<std::string> drawnFrom;
+
+    for (auto origin : { juce::Point<int> (103, 58), { 104, 58 }, { 103, 59 }, { 104, 59 } })
+        if (auto off = pixelsOff (origin); off == 0)
+            drawnFrom.push_back (origin.toString().toStdString());
+        else
+            std::cout << "from " << origin.toString() << ": " << off << " pixels off" << std::endl;
+
+    EXPECT_EQ (drawnFrom.size(), 1u) << "drawn pixel for pixel from " << ::testing::PrintToString (drawnFrom);
+}
+
 // At 2x the logo's edges are as steep as at 1x, and steeper than the 1x picture blown up to 2x.
 TEST_F (PanelPaintingTest, LogoEdgesAt2xAreAsSharpAsAt1x)
 {

@@ -122,13 +122,13 @@ TEST_F (SettingsSaveTest, SomethingInTheWayOfTheFileIsNamedAndLeftAlone)
         settingsFolder.deleteRecursively();
         c.inTheWay.create();
         c.inTheWay.replaceWithText ("mine");
-        auto before = home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true);
+        auto filesBefore = home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true);
 
         auto saved = runAndQuit();
 
         EXPECT_EQ (saved.getErrorMessage(), c.reason);
         EXPECT_EQ (c.inTheWay.loadFileAsString(), "mine");
-        EXPECT_EQ (home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true), before) << "something was left beside it";
+        EXPECT_EQ (home.getFolder().findChildFiles (juce::File::findFilesAndDirectories, true), filesBefore) << "something was left beside it";
     }
 }
 

@@ -9,7 +9,8 @@ import signal
 import unittest
 
 import panelactions
-from appprocess import App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user, settings_xml
+from appprocess import (App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user,
+                        settings_xml, window_icon)
 from waiting import wait_until
 
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
@@ -246,6 +247,8 @@ class SaveFailureAlertTest(OnXvfb):
                 alert = self.wait_for_alert(app)
                 self.assertEqual(app.windows(), [], "the main window stayed")
                 self.assertIsNone(app.process.poll(), "ended before the user could read the alert")
+                self.assertEqual([picture[:2] for picture in window_icon(self.xvfb, alert)],
+                                 [(size, size) for size in (16, 22, 24, 32, 48, 64, 128, 256)], "the alert has no icon of its own")
 
                 dismiss(app, alert)
 

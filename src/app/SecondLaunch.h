@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A launch while the user's window is open: the window comes to the front,
+    and this launch ends, with status 0, touching nothing.
+
+    The open window is asked over the session bus, with the launch's startup
+    id, so that it also ends the launch's busy cursor. Where that cannot be
+    done (no session bus: ssh, a bare console; the window is not on the bus),
+    one line on stderr says that a window is already open and why it could
+    not be brought forward, and the launch ends its busy cursor itself.
+*/
+struct SecondLaunch
+{
+    static void bringTheOpenWindowForward (const juce::String& startupId);
+};

@@ -1,0 +1,180 @@
+// The framework's X11 declarations are only visible with this switch.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "WindowIcon.h"
+
+#include <png.h>
+
+namespace
+{
+const unsigned char icon16[] = {
+#include "icon16_png.inc"
+};
+const unsigned char icon22[] = {
+#include "icon22_png.inc"
+};
+const unsigned char icon24[] = {
+#include "icon24_png.inc"
+};
+const unsigned char icon32[] = {
+#include "icon32_png.inc"
+};
+const unsigned char icon48[] = {
+#include "icon48_png.inc"
+};
+const unsigned char icon64[] = {
+#include "icon64_png.inc"
+};
+const unsigned char icon128[] = {
+#include "icon128_png.inc"
+};
+const unsigned char icon256[] = {
+#include "icon256_png.inc"
+};
+
+struct Picture
+{
+    int size;
+    const unsigned char* png;
+    size_t bytes;
+};
+
+const Picture pictures[] = {
+    { 16, icon16, sizeof (icon16) },
+    { 22, icon22, sizeof (icon22) },
+    { 24, icon24, sizeof (icon24) },
+    { 32, icon32, sizeof (icon32) },
+    { 48, icon48, sizeof (icon48) },
+    { 64, icon64, sizeof (icon64) },
+    { 128, icon128, sizeof (icon128) },
+    { 256, icon256, sizeof (icon256) },
+};
+} // namespace
+
+const std::vector<int>& WindowIcon::getSizes()
+{
+    static const std::vector<int> sizes = []
+    {
+        std::vector<int> all;
+
+        for (auto& picture : pictures)
+            all.push_back (picture.size);
+
+        return all;
+    }();
+
+    return sizes;
+}
+
+std::vector<unsigned long> WindowIcon::getPropertyValues (int size)
+{
+    auto* picture = std::find_if (std::begin (pictures), std::end (pictures), [size] (auto& p)
+                                  { return p.size == size; });
+
+    if (picture == std::end (pictures))
+        return {};
+
+    png_image png {};
+    png.version = PNG_IMAGE_VERSION;
+
+    if (png_image_begin_read_from_memory (&png, picture->png, picture->bytes) == 0)
+        return {};
+
+        // Read as 32-bit words 0xAARRGGBB in this machine's byte order: B, G, R, A in memory on a little-endian one.
+#if JUCE_LITTLE_ENDIAN
+    png.format = PNG_FORMAT_BGRA;
+#else
+    png.format = PNG_FORMAT_ARGB;
+#endif
+
+    std::vector<juce::uint32> pixels ((size_t) png.width * png.height);
+
+    if (png_image_finish_read (&png, nullptr, pixels.data(), 0, nullptr) == 0)
+    {
+        png_image_free (&png);
+        return {};
+    }
+
+    std::vector<unsigned long> values { png.width, png.height };
+    values.insert (values.end(), pixels.begin(), pixels.end());
+    return values;
+}
+
+#if JUCE_LINUX
+
+struct WindowIcon::Hook
+{
+    Hook()
+    {
+        auto* x11 = juce::X11Symbols::getInstance();
+        frameworkMapWindow = std::exchange (x11->xMapWindow, mapWithIcon);
+    }
+
+    ~Hook()
+    {
+        if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating(); x11 != nullptr && x11->xMapWindow == mapWithIcon)
+            x11->xMapWindow = frameworkMapWindow;
+    }
+
+    /** The peer whose window this is, if it is one that a window manager lists. */
+    static juce::ComponentPeer* findListedPeer (::Window window)
+    {
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (auto* peer = juce::ComponentPeer::getPeer (i); (::Window) peer->getNativeHandle() == window)
+                return (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0 ? peer : nullptr;
+
+        return nullptr;
+    }
+
+    // The framework calls this with the display locked, which Xlib lets its own thread lock again.
+    static void mapWithIcon (::Display* display, ::Window window)
+    {
+        if (! given.contains (window) && findListedPeer (window) != nullptr)
+        {
+            given.add (window);
+            setIcon (display, window);
+        }
+
+        frameworkMapWindow (display, window);
+    }
+
+    /** One size a request, smallest first, each as big as the server takes: a
+        server without big requests goes without the largest picture.
+    */
+    static void setIcon (::Display* display, ::Window window)
+    {
+        auto property = XInternAtom (display, "_NET_WM_ICON", False);
+        auto largestRequest = XExtendedMaxRequestSize (display) > 0 ? XExtendedMaxRequestSize (display) : XMaxRequestSize (display);
+        auto mode = PropModeReplace;
+
+        for (auto size : getSizes())
+        {
+            auto values = getPropertyValues (size);
+
+            // In 4-byte units, with the request's own 6 (or 7, when big).
+            if (values.empty() || (long) values.size() + 7 > largestRequest)
+                continue;
+
+            XChangeProperty (display, window, property, XA_CARDINAL, 32, mode, reinterpret_cast<const unsigned char*> (values.data()), (int) values.size());
+            mode = PropModeAppend;
+        }
+    }
+
+    static inline juce::X11Symbols::XMapWindow frameworkMapWindow = nullptr;
+    static inline juce::Array<::Window> given;
+};
+
+#else
+
+struct WindowIcon::Hook
+{
+};
+
+#endif
+
+WindowIcon::WindowIcon()
+    : hook (std::make_unique<Hook>())
+{
+}
+
+WindowIcon::~WindowIcon() = default;

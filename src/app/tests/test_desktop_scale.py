@@ -1,0 +1,144 @@
+"""The window on a desktop at any scale, with a window manager: the panel
+times the scale the desktop publishes (the Xft.dpi resource, XSETTINGS
+Xft/DPI, the whole factor), followed at once when it changes while the window
+is open, the window's centre kept and the whole window on the screen."""
+
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image, ImageChops
+
+from appprocess import App, TemporaryHome, WindowManager, Xvfb
+from panelactions import BACKGROUND
+from scaleddesktop import ScaledDesktop
+
+SCREEN = (2560, 1600)
+ROOT = __file__.rsplit("/src/", 1)[0]
+
+
+def centre(geometry):
+    x, y, width, height = geometry
+    return x + width / 2, y + height / 2
+
+
+class ScaleChangesTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb(*SCREEN)
+        cls.wm = WindowManager.start(cls.xvfb)
+        # KDE's way: the X resources' Xft.dpi, with an XSETTINGS manager that publishes no scale yet.
+        cls.desktop = ScaledDesktop(cls.xvfb, None, SCREEN)
+        cls.desktop.set_resources("Xft.antialias:\t1\nXft.dpi:\t120\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+        if cls.wm:
+            cls.wm.stop()
+        cls.xvfb.stop()
+
+    def setUp(self):
+        if self.wm is None:
+            self.skipTest("no window manager installed (openbox)")
+
+    def assertFixedAt(self, app, width, height):
+        self.assertEqual(app.geometry()[2:], (width, height))
+        hints = self.xvfb.run("xprop", "-id", app.window, "WM_NORMAL_HINTS")
+        self.assertIn(f"program specified minimum size: {width} by {height}", hints)
+        self.assertIn(f"program specified maximum size: {width} by {height}", hints)
+
+    def change(self, app, size, **settings):
+        """The desktop's scale changed in its settings; the window's geometry once it has its new size."""
+        before = app.geometry()
+        changed = time.monotonic()
+        self.desktop.change(**settings)
+        deadline = changed + 10
+        while app.geometry()[2:] != size:
+            self.assertLess(time.monotonic(), deadline, f"still {app.geometry()} after {settings}, from {before}")
+            time.sleep(0.02)
+        print(f"\n{settings}: {size[0]} x {size[1]} after {time.monotonic() - changed:.3f} s", file=sys.stderr)
+        time.sleep(0.3)  # the window manager's last word on where it goes
+        return before, app.geometry()
+
+    def move(self, app, x, y):
+        self.xvfb.run("xdotool", "windowmove", app.window, str(x), str(y))
+        deadline = time.monotonic() + 10
+        while app.geometry()[:2] != (x, y):
+            self.assertLess(time.monotonic(), deadline, f"the window did not move to ({x}, {y}): {app.geometry()}")
+            time.sleep(0.02)
+
+    def assertCentreKept(self, before, after):
+        # To the pixel: an odd size has its centre between two.
+        for axis in (0, 1):
+            self.assertLessEqual(abs(centre(after)[axis] - centre(before)[axis]), 1, f"from {before} to {after}")
+
+    def assertWholeOnTheScreen(self, geometry):
+        x, y, width, height = geometry
+        self.assertTrue(x >= 0 and y >= 0 and x + width <= SCREEN[0] and y + height <= SCREEN[1], geometry)
+
+    def assertLogoPixelForPixel(self, app):
+        """At 1.5x the logo is its 1x picture drawn at its own size, on whole pixels, not blurred across two."""
+        logo = Image.open(f"{ROOT}/resources/vantrelLogo.png").convert("RGBA")
+        over = Image.alpha_composite(Image.new("RGBA", logo.size, BACKGROUND + (255,)), logo).convert("RGB")
+        # Its last row shares its pixels with the device list's top.
+        over = over.crop((0, 0, logo.width, logo.height - 1))
+        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+            image = Image.open(app.screenshot(shot.name)).convert("RGB")
+        # The panel's corner is at (1, 27) x 1.5, the logo's at (68, 12) x 1.5 in it: (103.5, 58.5).
+        off = {}
+        for x, y in [(103, 58), (104, 58), (103, 59), (104, 59)]:
+            difference = ImageChops.difference(image.crop((x, y, x + over.width, y + over.height)), over)
+            most = ImageChops.lighter(ImageChops.lighter(*difference.split()[:2]), difference.split()[2])
+            off[(x, y)] = sum(most.point(lambda v: 255 if v > 2 else 0).histogram()[255:])
+        self.assertEqual(sorted(off.values())[0], 0, f"pixels that differ from the picture, by where it starts: {off}")
+
+    def test_the_window_follows_the_desktops_scale_at_once_keeping_its_centre_and_whole_on_the_screen(self):
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        app = App(self.xvfb, home.path)
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+
+        # 120 DPI from the resources: 1.25x, 602 x 428 times 1.25 as the framework rounds it.
+        self.assertFixedAt(app, 752, 535)
+        # Away from the screen's edges, wherever the window manager put it.
+        self.move(app, 600, 400)
+
+        # XSETTINGS' Xft/DPI comes before the resource: 144 is 1.5x.
+        before, after = self.change(app, (903, 642), factor=1, dpi=144)
+        self.assertFixedAt(app, 903, 642)
+        self.assertCentreKept(before, after)
+        self.assertLogoPixelForPixel(app)
+
+        # GNOME's 2x: the factor 2 and 192 DPI, which is 2x, not 4x.
+        before, after = self.change(app, (1204, 856), factor=2, dpi=192)
+        self.assertFixedAt(app, 1204, 856)
+        self.assertCentreKept(before, after)
+        self.assertWholeOnTheScreen(after)
+
+        # Near the screen's corner at 1.25x, the window grows to 2x: it comes in to stay whole.
+        self.change(app, (752, 535), factor=1, dpi=120)
+        self.move(app, 1750, 1000)
+        _, after = self.change(app, (1204, 856), factor=2, dpi=192)
+        self.assertEqual(after, (SCREEN[0] - 1204, SCREEN[1] - 856, 1204, 856))
+
+        # The desktop's settings daemon restarts, publishing 1.5x: the window follows the new one.
+        before = app.geometry()
+        self.desktop.stop()
+        type(self).desktop = ScaledDesktop(self.xvfb, 1, SCREEN, dpi=144)
+        deadline = time.monotonic() + 10
+        while app.geometry()[2:] != (903, 642):
+            self.assertLess(time.monotonic(), deadline, f"still {app.geometry()} under a new settings manager")
+            time.sleep(0.02)
+        time.sleep(0.3)
+        self.assertCentreKept(before, app.geometry())
+
+        app.click_close_button()
+        self.assertEqual(app.wait(), 0, app.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

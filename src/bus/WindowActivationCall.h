@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What a second launch asks of the open window on the session bus:
+    org.freedesktop.Application.Activate, with the launch's startup id, so
+    that the window comes to the front and ends the launch's busy cursor.
+
+    The call goes only to the window itself: to the connection that owns the
+    window's name and belongs to the process that holds the instance lock,
+    not to another program that may hold the name.
+
+    Linux only.
+*/
+struct WindowActivationCall
+{
+    /** Asks the window in process `windowProcess` to come to the front. A
+        window that has only just started may not have its name yet: the call
+        waits for it up to `patience`. Ok once the window has answered;
+        otherwise why not, as a person reads it.
+    */
+    static juce::Result activate (int windowProcess, const juce::String& startupId, juce::RelativeTime patience = juce::RelativeTime::seconds (2));
+};
