@@ -30,11 +30,5 @@ cmake --build build-bench/base --target TamrinMirovel
 earlier=$PWD/build-bench/base/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
 
 echo "bench-idle: $(git rev-parse --short "$base") (before) against $(git rev-parse --short HEAD) (now)"
-run=(/usr/bin/python3 -m bench.idle "before=$earlier" "now=$current")
-pythonpath=$PWD/src/testing:$PWD/src/app/tests/e2e
-
-if [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; then
-    PYTHONPATH=$pythonpath PYTHONDONTWRITEBYTECODE=1 exec "${run[@]}"
-fi
-GUEST_CPUS=1 GUEST_TIMEOUT=1200 GUEST_ENV_PYTHONPATH=$pythonpath GUEST_ENV_PYTHONDONTWRITEBYTECODE=1 \
-    scripts/run-in-guest -c "rm -rf /var/Vantrel && exec $(printf '%q ' "${run[@]}")"
+PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --timeout 1200 --path src/app/tests/e2e -- \
+    /usr/bin/python3 -m bench.idle "before=$earlier" "now=$current"

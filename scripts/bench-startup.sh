@@ -15,12 +15,6 @@ cmake --build --preset default --target TamrinMirovel BareWindow
 mkdir -p build-bench/startup
 cp build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel build/BareWindow_artefacts/RelWithDebInfo/bare-window build-bench/startup/
 
-builds=("bare=$PWD/build-bench/startup/bare-window" "application=$PWD/build-bench/startup/tamrin-mirovel")
-run=(/usr/bin/python3 -m bench.startup --launches "${1:-10}")
-
-if [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; then
-    PYTHONPATH=$PWD/src/testing PYTHONDONTWRITEBYTECODE=1 exec "${run[@]}" --settle 1 "${builds[@]}"
-fi
-# Emulated, a start-up takes some ten times as long: memory is read once it has surely finished.
-GUEST_CPUS=1 GUEST_TIMEOUT=1200 GUEST_ENV_PYTHONPATH=$PWD/src/testing GUEST_ENV_PYTHONDONTWRITEBYTECODE=1 \
-    scripts/run-in-guest -c "$(printf '%q ' "${run[@]}" --settle 5 "${builds[@]}")"
+PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --timeout 1200 -- \
+    /usr/bin/python3 -m bench.startup --launches "${1:-10}" \
+    "bare=$PWD/build-bench/startup/bare-window" "application=$PWD/build-bench/startup/tamrin-mirovel"

@@ -16,11 +16,5 @@ for tool in aconnect /usr/bin/time; do
     command -v $tool >/dev/null || { echo "bench-tamrinctl: $tool is missing: scripts/install-deps.sh --tests" >&2; exit 1; }
 done
 
-if [ ! -w /dev/snd/seq ]; then
-    echo "bench-tamrinctl: no ALSA sequencer here; in a QEMU guest"
-    export GUEST_CPUS=1 GUEST_TIMEOUT=${GUEST_TIMEOUT:-900} GUEST_ENV_TAMRINCTL=$ctl
-    exec scripts/run-in-guest -f "$0" "$runs"
-fi
-
-PYTHONPATH=$PWD/src/testing:$PWD/src/app/tests/e2e PYTHONDONTWRITEBYTECODE=1 \
-    exec /usr/bin/python3 -m bench.tamrinctl "$ctl" "$runs"
+PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --say bench-tamrinctl --timeout 900 --path src/app/tests/e2e -- \
+    /usr/bin/python3 -m bench.tamrinctl "$ctl" "$runs"

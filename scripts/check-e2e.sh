@@ -4,7 +4,7 @@
 # takes the application that scripts/test.sh built.
 # Where /dev/snd/seq is usable (a Linux desktop) the suite runs right here;
 # elsewhere (CI, machines without sound) it runs in a throw-away QEMU guest
-# that has one (scripts/run-in-guest).
+# that has one (src/testing/sequencer.py).
 # Usage: scripts/check-e2e.sh [APP]      (or TAMRIN_APP=APP; TAMRIN_E2E_UNTIMED=1, below)
 #   tamrinctl is taken from beside the application's build (or TAMRINCTL).
 set -euo pipefail
@@ -24,18 +24,6 @@ ctl=$(realpath "$ctl")
 # TAMRIN_E2E_UNTIMED=1 leaves out the test that holds clicks to a time limit,
 # which says nothing of a build slowed down on purpose (the sanitizers').
 tests=(src/*/tests/e2e/test_*.py)
-[ "${TAMRIN_E2E_UNTIMED:-0}" = 1 ] && tests=("${tests[@]/*test_click_latency.py/}")
-suite=(/usr/bin/python3 -m unittest --verbose ${tests[@]})
-pythonpath=$PWD/src/testing:$PWD/src/app/tests/e2e
-
-if [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; then
-    echo "check-e2e: on this machine's ALSA sequencer"
-    TAMRIN_APP=$app TAMRINCTL=$ctl PYTHONPATH=$pythonpath PYTHONDONTWRITEBYTECODE=1 exec "${suite[@]}"
-fi
-
-echo "check-e2e: no ALSA sequencer here; in a QEMU guest"
-export GUEST_CPUS=1 GUEST_TIMEOUT=${GUEST_TIMEOUT:-1800}
-export GUEST_ENV_TAMRIN_APP=$app GUEST_ENV_TAMRINCTL=$ctl GUEST_ENV_PYTHONPATH=$pythonpath GUEST_ENV_PYTHONDONTWRITEBYTECODE=1
-# The guest is a throw-away copy of this machine: the settings this machine
-# keeps for all users are not the suite's.
-exec scripts/run-in-guest -c "rm -rf /var/Vantrel && exec $(printf '%q ' "${suite[@]}")"
+[ "${TAMRIN_E2E_UNTIMED:-0}" = 1 ] && tests=(${tests[@]/*test_click_latency.py/})
+PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --say check-e2e --path src/app/tests/e2e \
+    --env "TAMRIN_APP=$app" --env "TAMRINCTL=$ctl" -- /usr/bin/python3 -m unittest --verbose "${tests[@]}"

@@ -17,7 +17,12 @@ case $part in
 esac
 
 cmake --preset asan >/dev/null
-cmake --build --preset asan
+# The end-to-end part needs only the two programs.
+if [ "$part" = e2e ]; then
+    cmake --build --preset asan --target TamrinMirovel tamrinctl
+else
+    cmake --build --preset asan
+fi
 
 # Every process writes its reports here, and reads the leak suppressions from
 # here; the test preset adds both to its options. The process tests also start

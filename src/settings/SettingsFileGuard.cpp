@@ -160,14 +160,22 @@ juce::String findWhatTheParserCannotTake (const juce::File& file)
 
     // When the store saves, the framework parses every value again (to keep XML
     // as XML), so an instruction written as "&lt;?" in a value would stop the
-    // quit for ever. The bytes are safe, so reading them here is.
+    // quit for ever. The bytes are safe, so reading them here is. And a value
+    // that parses is saved as an element, which the next start must write on
+    // one line again: text in the binary format or escaped in an attribute
+    // gets there too (found by the deep settings fuzzer, from the binary format).
     juce::PropertiesFile::Options readOnly;
     readOnly.doNotSave = true;
     juce::PropertiesFile settings (file, readOnly);
 
     for (auto& value : settings.getAllProperties().getAllValues())
+    {
         if (! isSafeText (value))
             return instructionInAValue;
+
+        if (auto xml = juce::parseXML (value); xml != nullptr && ! canBeWrittenOnOneLine (*xml, false))
+            return xmlAfterText;
+    }
 
     return {};
 }

@@ -13,6 +13,8 @@ import tempfile
 import time
 import unittest
 
+from waiting import PATIENCE, wait_until
+
 TITLE = "Tamrin Mirovel"
 SCREEN = (1280, 800)
 ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icons", "hicolor")
@@ -83,16 +85,16 @@ class WindowManager:
         raise AssertionError(f"the window manager did not start: {self.process.communicate()[1]}")
 
     def _wait_until_managing(self, xvfb):
-        deadline = time.monotonic() + 20
-        while "window id" not in xvfb.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False):
+        def managing_or_ended():
             if self.process.poll() is not None:
-                return False
-            if time.monotonic() > deadline:
-                self.process.kill()
-                self.process.wait()
-                return False
-            time.sleep(0.1)
-        return True
+                return "ended"
+            return "window id" in xvfb.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False) and "managing"
+        try:
+            return wait_until(managing_or_ended, "the window manager manages the screen", timeout=20) == "managing"
+        except AssertionError:
+            self.process.kill()
+            self.process.wait()
+            return False
 
     def stop(self):
         self.process.terminate()
@@ -115,8 +117,9 @@ class OnXvfb(unittest.TestCase):
 class App:
     """One run of the application on the given X server."""
 
-    def __init__(self, xvfb, home, args=(), env=None, user=None):
-        """user: (uid, gid) to run as another user than the test's own."""
+    def __init__(self, xvfb, home, args=(), env=None, user=None, wrapper=()):
+        """user: (uid, gid) to run as another user than the test's own;
+        wrapper: a command that runs the application (Valgrind)."""
         self.xvfb = xvfb
         self.home = home
         environment = dict(xvfb.env(), HOME=home)
@@ -126,7 +129,7 @@ class App:
         environment.update(env or {})
         identity = dict(user=user[0], group=user[1], extra_groups=[]) if user else {}
         binary = app_binary_for_anyone() if user else app_binary()
-        self.process = subprocess.Popen([binary, *args], env=environment,
+        self.process = subprocess.Popen([*wrapper, binary, *args], env=environment,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **identity)
         self.window = None
 
@@ -134,21 +137,22 @@ class App:
         out = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$", check=False)
         return out.split()
 
-    def wait_for_window(self, timeout=90):
-        # Generous: a sanitized build in an emulated guest has been seen to need more than 20 s.
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.windows()
-            if found:
-                self.window = found[0]
-                self.wait_for_first_paint(deadline)
-                return self.window
-            if self.process.poll() is not None:
-                raise AssertionError(f"the application ended before its window appeared: {self.process.returncode}")
-            time.sleep(0.1)
-        raise AssertionError("the window did not appear")
+    def still_running(self, what):
+        """Fails the wait for what at once when the application has ended."""
+        if self.process.poll() is not None:
+            raise AssertionError(f"the application ended before {what}: {self.process.returncode}")
 
-    def wait_for_first_paint(self, deadline):
+    def wait_for_window(self, timeout=PATIENCE):
+        """Waits for the window to be mapped and painted; returns its id."""
+        def mapped():
+            self.still_running("its window appeared")
+            return self.windows()
+        started = time.monotonic()
+        self.window = wait_until(mapped, "the window appears", timeout)[0]
+        self.wait_for_first_paint(timeout - (time.monotonic() - started))
+        return self.window
+
+    def wait_for_first_paint(self, timeout):
         # The window is mapped before it is painted; until then Xvfb shows it
         # all black, which no part of the painted window is.
         from Xlib import X, display
@@ -157,7 +161,12 @@ class App:
         try:
             root = screen.screen().root
             window = screen.create_resource_object("window", int(self.window))
-            while time.monotonic() < deadline:
+
+            last = [None]
+
+            def painted_and_settled():
+                # Painted, and the same at the next look: a paint may come in pieces.
+                self.still_running("it painted")
                 # Read off the screen, so that a part outside it cannot fail the read.
                 size = window.get_geometry()
                 at = root.translate_coords(window, 0, 0)
@@ -166,15 +175,12 @@ class App:
                 bottom = min(at.y + size.height, screen.screen().height_in_pixels)
                 pixels = root.get_image(left, top, max(1, right - left), max(1, bottom - top), X.ZPixmap,
                                         0xFFFFFFFF).data
-                if pixels.strip(b"\0"):
-                    time.sleep(0.2)  # the rest of a paint that came in pieces
-                    return
-                if self.process.poll() is not None:
-                    raise AssertionError(f"the application ended before it painted: {self.process.returncode}")
-                time.sleep(0.1)
+                settled = pixels == last[0] and pixels.strip(b"\0") != b""
+                last[0] = pixels
+                return settled
+            wait_until(painted_and_settled, "the window is painted", max(timeout, 1), interval=0.1)
         finally:
             screen.close()
-        raise AssertionError("the window was never painted")
 
     def geometry(self):
         """(x, y, width, height) of the window on the screen."""

@@ -7,9 +7,10 @@ bar and border around the panel, so they are shifted by what the window's
 size shows of those."""
 
 import tempfile
-import time
 
 from PIL import Image
+
+from waiting import timed, wait_until
 
 PANEL_SIZE = (600, 400)
 BACKGROUND = (0x2A, 0x2A, 0x2A)
@@ -70,15 +71,26 @@ def pick_from_device_list(app, names, name):
                  str(y + MENU_BORDER + index * item_height + item_height // 2), "click", "1")
 
 
-def wait_for_menu(app, timeout=20):
-    """The framework's pop-up menu: a window of its own, named "menu"."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = app.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^menu$", check=False).split()
-        if found:
-            return found[0]
-        time.sleep(0.1)
-    raise AssertionError("the pop-up menu did not appear")
+def menus(app):
+    """The framework's pop-up menus that show: each a window of its own, named "menu"."""
+    return app.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^menu$", check=False).split()
+
+
+def wait_for_menu(app):
+    return wait_until(lambda: menus(app), "the pop-up menu shows")[0]
+
+
+def wait_until_no_menu(app):
+    wait_until(lambda: not menus(app), "no pop-up menu shows")
+
+
+def wait_until_shown(app, points, shown):
+    """Waits until the widgets at these named points all show (or, shown false,
+    all show the background where they are hidden); returns how long that took."""
+    def as_expected():
+        colours = panel_pixels(app, points)
+        return all((colour != BACKGROUND) == shown for colour in colours.values())
+    return timed(as_expected, f"{', '.join(points)} {'show' if shown else 'are hidden'}")
 
 
 def panel_pixels(app, points):

@@ -90,19 +90,3 @@ class ScaledDesktop:
         self.owner.destroy()
         self.connection.close()
 
-
-if __name__ == "__main__":
-    # scaleddesktop.py SCALE WIDTH HEIGHT: holds the settings for SCALE (2, 1.25) on $DISPLAY until ended (scripts/screenshot.sh).
-    import os
-    import signal
-    import sys
-
-    class Display:
-        display = os.environ["DISPLAY"]
-
-    scale = float(sys.argv[1])
-    width, height = (int(a) for a in sys.argv[2:4])
-    desktop = ScaledDesktop(Display(), screen_size=(width, height), **settings_for_scale(scale))
-    print("ready", flush=True)
-    signal.sigwait([signal.SIGTERM, signal.SIGINT])
-    desktop.stop()

@@ -4,7 +4,8 @@ watches what it announces."""
 
 import subprocess
 import threading
-import time
+
+from waiting import wait_until
 
 SERVICE = "com.vantrel.TamrinMirovel"
 OBJECT = "/com/vantrel/TamrinMirovel"
@@ -64,13 +65,9 @@ class Monitor:
         for line in self.process.stdout:
             self.lines.append(line.rstrip("\n"))
 
-    def wait_until_watching(self, timeout):
+    def wait_until_watching(self):
         """Until gdbus has found the window's owner: it asked for the signals before that."""
-        deadline = time.monotonic() + timeout
-        while not any("is owned by" in line for line in self.lines):
-            if time.monotonic() > deadline:
-                raise AssertionError(f"gdbus monitor did not start watching: {self.lines}")
-            time.sleep(0.05)
+        wait_until(lambda: any("is owned by" in line for line in self.lines), "gdbus monitor watches the window")
 
     def stop(self):
         self.process.terminate()

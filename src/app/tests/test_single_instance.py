@@ -14,6 +14,7 @@ from Xlib import X, Xatom, display
 from appprocess import App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user, settings_xml
 from sessionbus import SessionBus
 from startupnotification import StartupMessages, startup_id
+from waiting import wait_until
 
 START = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
 NO_BUS = "Tamrin Mirovel: a window is already open; it cannot be brought to the front: there is no session bus"
@@ -50,7 +51,8 @@ class SingleInstanceTest(OnXvfb):
         before = file_state(home.settings_file)
 
         second = self.start(home)
-        most_windows = 0
+        # At least one look, however soon the second ends.
+        most_windows = len(first.windows())
         deadline = time.monotonic() + 10
         while second.process.poll() is None and time.monotonic() < deadline:
             most_windows = max(most_windows, len(first.windows()))
@@ -78,11 +80,10 @@ class SingleInstanceTest(OnXvfb):
 
         mine = self.start(self.home())
         # Their window is found at once; wait for a second one, ours.
-        deadline = time.monotonic() + 20
-        while len(mine.windows()) < 2 and time.monotonic() < deadline and mine.process.poll() is None:
-            time.sleep(0.1)
-
-        self.assertEqual(len(mine.windows()), 2)
+        def both():
+            mine.still_running("its window appeared beside theirs")
+            return len(mine.windows()) == 2
+        wait_until(both, "two windows show, theirs and ours")
         for app in (mine, theirs):
             app.signal(signal.SIGTERM)
             self.assertEqual(app.wait(), 0, app.stderr)
@@ -166,15 +167,9 @@ class SecondLaunchOnADesktopTest(unittest.TestCase):
         value = window.get_full_property(self.screen.intern_atom(name), X.AnyPropertyType)
         return list(value.value) if value else []
 
-    def wait_until(self, what, condition, timeout=10):
-        deadline = time.monotonic() + timeout
-        while not condition():
-            self.assertLess(time.monotonic(), deadline, what)
-            time.sleep(0.02)
-
     def assertInFrontWithTheFocus(self, app):
         window = int(app.window)
-        self.wait_until("the window was not made the active one", lambda: self.root_property("_NET_ACTIVE_WINDOW") == [window])
+        wait_until(lambda: self.root_property("_NET_ACTIVE_WINDOW") == [window], "the window is made the active one", 10)
         self.assertEqual(self.window_property(app, "WM_STATE")[:1], [1], "not in its normal state (1)")
         self.assertEqual(self.root_property("_NET_CLIENT_LIST_STACKING")[-1:], [window], "not on top of the others")
         self.assertEqual(self.window_property(app, "_NET_WM_DESKTOP"), self.root_property("_NET_CURRENT_DESKTOP"),
@@ -194,13 +189,13 @@ class SecondLaunchOnADesktopTest(unittest.TestCase):
         # The window names its launch to the desktop and ends it once shown.
         self.assertTrue(self.launcher.wait_for(f"remove: ID={first_startup}"), self.launcher.messages)
         self.assertEqual(bytes(self.window_property(app, "_NET_STARTUP_ID")).decode(), first_startup)
-        self.wait_until("the window did not take its name on the bus", self.bus.has_owner)
+        wait_until(self.bus.has_owner, "the window takes its name on the bus", 10)
         age_file(self.home.settings_file)
         before = file_state(self.home.settings_file)
 
         # Minimised, then launched again from the menu.
         self.xvfb.run("xdotool", "windowminimize", app.window)
-        self.wait_until("the window was not minimised (3)", lambda: self.window_property(app, "WM_STATE")[:1] == [3])
+        wait_until(lambda: self.window_property(app, "WM_STATE")[:1] == [3], "the window is minimised (3)", 10)
         second_startup = startup_id(self.xvfb, "dock")
         status, stderr, started = self.launch_again(second_startup)
         self.assertEqual((status, said(stderr)), (0, []))
@@ -212,10 +207,9 @@ class SecondLaunchOnADesktopTest(unittest.TestCase):
         other = self.screen.screen().root.create_window(0, 0, 1000, 700, 0, X.CopyFromParent)
         other.map()
         self.screen.sync()
-        self.wait_until("the other window did not get the focus",
-                        lambda: self.root_property("_NET_ACTIVE_WINDOW") == [other.id])
+        wait_until(lambda: self.root_property("_NET_ACTIVE_WINDOW") == [other.id], "the other window gets the focus", 10)
         self.xvfb.run("xdotool", "set_desktop", "2")
-        self.wait_until("the workspace did not change", lambda: self.root_property("_NET_CURRENT_DESKTOP") == [2])
+        wait_until(lambda: self.root_property("_NET_CURRENT_DESKTOP") == [2], "the workspace changes", 10)
         status, stderr, _ = self.launch_again()
         self.assertEqual((status, said(stderr)), (0, []))
         self.assertInFrontWithTheFocus(app)

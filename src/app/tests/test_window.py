@@ -1,19 +1,62 @@
 """The one window, as the X server and a window manager see it: size, place,
 title, icon, and a size that cannot be changed."""
 
+import os
 import tempfile
 import time
 import unittest
 
 from PIL import Image
+from Xlib import X, display
 
 from appprocess import SCREEN, TITLE, App, OnXvfb, TemporaryHome, WindowManager, Xvfb, icon_artwork, settings_xml, window_icon
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
+from waiting import wait_until
 
 WIDTH, HEIGHT = 602, 428
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+README_SCREENSHOT = os.path.join(SOURCE, "docs", "screenshot.png")
+# The panel in the window, inside the framework's border and title bar; the
+# version label's box, whose text follows the project's version (the panel's
+# own test reads it).
+PANEL_AT = (1, 27)
+VERSION_BOX = (512, 376, 47, 24)
+
+
+def differing_pixels(shot, picture, scale=1):
+    """How many pixels of the window's panel differ from the picture of it, the version's box left out."""
+    x, y, width, height = (v * scale for v in VERSION_BOX)
+    for image in (shot, picture):
+        image.paste(BACKGROUND, (x, y, x + width, y + height))
+    if shot.size != picture.size:
+        return f"a picture {shot.size}, not {picture.size}"
+    return sum(1 for a, b in zip(shot.getdata(), picture.getdata()) if a != b)
+
+
 CENTRED = ((SCREEN[0] - WIDTH) // 2, (SCREEN[1] - HEIGHT) // 2)
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
+
+
+class WindowEvents:
+    """What the X server reports of a window: its property changes and configure events."""
+
+    def __init__(self, xvfb, window):
+        self.connection = display.Display(xvfb.display)
+        self.window = self.connection.create_resource_object("window", int(window))
+        self.window.change_attributes(event_mask=X.StructureNotifyMask | X.PropertyChangeMask)
+        self.normal_hints = self.connection.intern_atom("WM_NORMAL_HINTS")
+        self.connection.flush()
+
+    def seen(self, matching):
+        """Whether an event reported since the last look matches."""
+        found = False
+        while self.connection.pending_events():
+            found = matching(self.connection.next_event()) or found
+        return found
+
+    def close(self):
+        self.connection.close()
 
 
 class WindowCase(unittest.TestCase):
@@ -43,6 +86,16 @@ class WindowTest(WindowCase, OnXvfb):
         self.assertEqual(app.geometry(), (*CENTRED, WIDTH, HEIGHT))
         self.assertEqual(self.xvfb.run("xdotool", "getwindowname", app.window).strip(), TITLE)
 
+        # As the README shows it, border and title bar included, to the pixel.
+        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+            window = Image.open(app.screenshot(shot.name)).convert("RGB")
+        readme = Image.open(README_SCREENSHOT).convert("RGB")
+        panel_box = (PANEL_AT[0], PANEL_AT[1], PANEL_AT[0] + 600, PANEL_AT[1] + 400)
+        self.assertEqual(differing_pixels(window.crop(panel_box), readme.crop(panel_box)), 0)
+        window.paste(BACKGROUND, panel_box)
+        readme.paste(BACKGROUND, panel_box)
+        self.assertEqual(differing_pixels(window, readme), 0, "the border and title bar")
+
         # The icon's pictures from 16 to 256 pixels, each pixel as drawn, for task lists and docks.
         icon, artwork = window_icon(self.xvfb, app.window), icon_artwork()
         self.assertEqual([(w, h) for w, h, _ in icon], [(w, h) for w, h, _ in artwork])
@@ -54,13 +107,14 @@ class WindowTest(WindowCase, OnXvfb):
         app = self.start()
         self.assertFixedSizeHints(app)
 
-        # The lower right corner of the framework's own border, dragged outwards.
+        # The lower right corner of the framework's own border, dragged outwards:
+        # the framework moves the window instead.
         left, top, width, height = app.geometry()
         corner = (left + width - 1, top + height - 1)
         self.xvfb.run("xdotool", "mousemove", "--sync", *map(str, corner), "mousedown", "1",
                       "mousemove", "--sync", str(corner[0] + 150), str(corner[1] + 100), "mouseup", "1")
-        time.sleep(0.3)
-        self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))  # the framework moves it instead
+        wait_until(lambda: app.geometry()[:2] != (left, top), "the drag moves the window")
+        self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
         self.quit(app)
 
     def test_command_line_arguments_have_no_effect(self):
@@ -95,25 +149,32 @@ class WindowUnderAWindowManagerTest(WindowCase):
         if self.wm is None:
             self.skipTest("no window manager installed (openbox)")
 
-    def request_size(self, app, width, height):
-        self.xvfb.run("xdotool", "windowsize", app.window, str(width), str(height))
-        time.sleep(0.5)
+    def request_size(self, events, width, height):
+        """Asks for another size, as any client may, and waits for the window
+        manager's answer: a ConfigureNotify, which it sends (a synthetic one)
+        also when it leaves the window as it is."""
+        events.window.configure(width=width, height=height)
+        events.connection.flush()
+        wait_until(lambda: events.seen(lambda e: e.type == X.ConfigureNotify),
+                   "the window manager answers the request for another size")
 
     def test_a_resize_request_leaves_it_at_602_by_428(self):
         # Where the window goes is the window manager's choice here; only its size is checked.
         app = self.start()
         self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
+        events = WindowEvents(self.xvfb, app.window)
+        self.addCleanup(events.close)
 
-        self.request_size(app, 800, 600)
+        self.request_size(events, 800, 600)
         self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
 
-        # The framework writes the window's hints anew when it repaints after
-        # a few idle seconds; the fixed size must survive that too.
+        # The framework writes the window's hints anew at a click that comes
+        # after some three idle seconds, which no event marks; the fixed size
+        # must survive that too.
         time.sleep(3.5)
         app.click(484, 183)  # Refresh
-        time.sleep(0.3)
+        self.request_size(events, 400, 300)
         self.assertFixedSizeHints(app)
-        self.request_size(app, 400, 300)
         self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
 
         self.quit(app)
@@ -144,12 +205,12 @@ class WindowOnAScaledDesktopTest(WindowCase):
         self.assertIn(f"program specified minimum size: {2 * WIDTH} by {2 * HEIGHT}", hints)
         self.assertIn(f"program specified maximum size: {2 * WIDTH} by {2 * HEIGHT}", hints)
 
-        # The separator, two rows black over two light grey at 1x, is four over four.
-        left, top = 2, 2 * HEIGHT - 800 - 2
+        # The panel as its own test paints it at 2x (src/panel/tests/looks), to the pixel.
+        left, top = 2 * PANEL_AT[0], 2 * PANEL_AT[1]
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
-            image = Image.open(app.screenshot(shot.name)).convert("RGB")
-            column = [image.getpixel((left + 200, top + y)) for y in range(598, 610)]
-        self.assertEqual(column, [BACKGROUND] * 2 + [(0, 0, 0)] * 4 + [(0xA7, 0xA7, 0xA7)] * 4 + [BACKGROUND] * 2)
+            image = Image.open(app.screenshot(shot.name)).convert("RGB").crop((left, top, left + 1200, top + 800))
+        approved = Image.open(os.path.join(SOURCE, "src", "panel", "tests", "looks", "panel@2x.png")).convert("RGB")
+        self.assertEqual(differing_pixels(image, approved, 2), 0)
 
         self.quit(app)
 

@@ -89,7 +89,7 @@ class BusUnderFaultsTest(OnXvfb):
         app = self.start(bus.address)
         checker = connect(bus.address)
         self.addCleanup(checker.close_sync, None)
-        wait_until(lambda: name_owner_process(checker) == app.process.pid, 30, "the window's name on the bus")
+        wait_until(lambda: name_owner_process(checker) == app.process.pid, "the window's name on the bus", 30)
         return app
 
     def tamrinctl(self, address, *arguments):
@@ -98,6 +98,8 @@ class BusUnderFaultsTest(OnXvfb):
         env.pop("DISPLAY", None)
         started = time.monotonic()
         run = subprocess.run([os.environ["TAMRINCTL"], *arguments], env=env, capture_output=True, text=True, timeout=HANG)
+        # Not the framework's banner, which a debug build (the sanitized tree's) prints first.
+        run.stderr = "".join(line for line in run.stderr.splitlines(True) if not line.startswith("JUCE v"))
         return run, time.monotonic() - started
 
     def test_every_way_of_quitting_ends_cleanly_while_calls_arrive(self):
@@ -117,7 +119,7 @@ class BusUnderFaultsTest(OnXvfb):
                     xvfb = Xvfb() if name == "a lost display" else self.xvfb
                     app = self.start_on_display(bus, xvfb)
                     traffic = Traffic(bus.address)
-                    wait_until(lambda: traffic.calls > 20, 30, "calls reaching the window")
+                    wait_until(lambda: traffic.calls > 20, "calls reaching the window", 30)
 
                     quit_by(app, xvfb)
                     code = app.wait(30)
@@ -132,7 +134,7 @@ class BusUnderFaultsTest(OnXvfb):
         app = self.start(bus.address, xvfb)
         checker = connect(bus.address)
         try:
-            wait_until(lambda: name_owner_process(checker) == app.process.pid, 30, "the window's name on the bus")
+            wait_until(lambda: name_owner_process(checker) == app.process.pid, "the window's name on the bus", 30)
         finally:
             checker.close_sync(None)
         return app
@@ -197,7 +199,7 @@ class BusUnderFaultsTest(OnXvfb):
         other.close_sync(None)
         checker = connect(bus.address)
         self.addCleanup(checker.close_sync, None)
-        wait_until(lambda: name_owner_process(checker) == app.process.pid, 30, "the window taking its name once free")
+        wait_until(lambda: name_owner_process(checker) == app.process.pid, "the window taking its name once free", 30)
 
         run, _ = self.tamrinctl(bus.address, "stereo", "3")
         self.assertEqual(run.returncode, 3, run.stderr)  # no amplifier here: the window holds the values
@@ -221,7 +223,7 @@ class BusUnderFaultsTest(OnXvfb):
         print(f"tamrinctl stereo 7 to a paused window: {took:.1f} s")
 
         app.signal(signal.SIGCONT)
-        wait_until(lambda: bus.get("MixLevel").stdout.strip() == "(<7>,)", 30, "the change applied once the window resumed")
+        wait_until(lambda: bus.get("MixLevel").stdout.strip() == "(<7>,)", "the change applied once the window resumed", 30)
         app.press_keys("ctrl+q")
         self.assertEqual(app.wait(), 0)
         self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=7, VolumeCh1=3, VolumeCh2=5, StereoMode=1))

@@ -216,7 +216,6 @@ struct ModeKeyCase
     juce::KeyPress key;
 };
 
-const Events splitSet { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" };
 const Events stereoMixSet { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 07" };
 } // namespace
 
@@ -240,15 +239,22 @@ TEST_F (KeyboardTest, ArrowsAndSpaceOnTheModePairSwitchTheMode)
         EXPECT_EQ (focused(), "btnSplit");
         EXPECT_TRUE (btnSplit().getToggleState());
         EXPECT_FALSE (probe().stereoMode());
-        // What a click on Split sends and delivers: the button going off, then the one going on, each sending.
-        EXPECT_EQ (ports.takeEvents(), concat (splitSet, splitSet));
-        EXPECT_EQ (heard.take(), (std::vector<std::string> { "buttonClicked btnStereo", "buttonClicked btnSplit" }));
+        auto toSplit = ports.takeEvents();
+        auto toSplitHeard = heard.take();
 
         press (c.key);
 
         EXPECT_EQ (focused(), "btnStereo");
         EXPECT_TRUE (probe().stereoMode());
-        EXPECT_EQ (ports.takeEvents(), concat (splitSet, stereoMixSet));
+        auto toStereoMix = ports.takeEvents();
+        heard.take();
+
+        // What a click on each sends and delivers, from the same state (RoutingModeTest holds what that is).
+        click (btnSplit());
+        EXPECT_EQ (ports.takeEvents(), toSplit);
+        EXPECT_EQ (heard.take(), toSplitHeard);
+        click (btnStereo());
+        EXPECT_EQ (ports.takeEvents(), toStereoMix);
         TearDown();
     }
 }

@@ -1,4 +1,3 @@
-#include "PanelWidgetTable.h"
 #include "TamrinVersion.h"
 #include "testing/PanelHarness.h"
 
@@ -46,9 +45,9 @@ TEST_F (PanelTest, ShowsOnlyTheDeviceRowAndInformationUntilAPortIsSelected)
 
         std::vector<std::string> visible;
 
-        for (auto& row : panelWidgets)
-            if (widget<juce::Component> (*panel, row.componentName).isVisible())
-                visible.push_back (row.componentName);
+        for (auto* child : panel->getChildren())
+            if (child->isVisible())
+                visible.push_back (child->getName().toStdString());
 
         EXPECT_EQ (visible, start.visible) << "the visible widgets, in creation order";
         closePanel();

@@ -150,6 +150,9 @@ const StoredLevelCase storedLevelCases[] = {
     { "TwoHundred", "200", 10.0, "B0 06 7F" },
     { "TwoHundredFiftySix", "256", 10.0, "B0 06 7F" },
     { "MinusOneHundredTwentyNine", "-129", 0.0, "B0 06 00" },
+    // The limits of what the store reads: a panel is built from any of them.
+    { "IntsLargest", "2147483647", 10.0, "B0 06 7F" },
+    { "IntsSmallest", "-2147483648", 0.0, "B0 06 00" },
 };
 
 class StoredLevels : public SensitivityTest

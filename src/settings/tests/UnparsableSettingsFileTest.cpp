@@ -102,6 +102,9 @@ TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndI
         { "a broken sequence in a value of the binary format", bytesOf ({ "PROP", std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Owner", std::string ("\0", 1), "Ren\xe9\xe2\x82", std::string ("\0", 1) }) },
         { "the same compressed", gzipped ("CPRP", { std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Owner", std::string ("\0", 1), "Ren\xe9\xe2\x82", std::string ("\0", 1) }) },
         { "an instruction in a value of the binary format", bytesOf ({ "PROP", std::string ("\x01\0\0\0", 4), "Note", std::string ("\0", 1), "<a><?n?>o", std::string ("\0", 1) }) },
+        // Found by the deep settings fuzzer: text that the save would write as such an element, which the next start cannot read.
+        { "elements after text in a value of the binary format", bytesOf ({ "PROP", std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Note", std::string ("\0", 1), "<a>t<b><c/></b></a>", std::string ("\0", 1) }) },
+        { "the same escaped in a value", bytesOf ({ header, levels, "  <VALUE name=\"Note\" val=\"&lt;a&gt;t&lt;b x=&quot;1&quot; y=&quot;2&quot;/&gt;&lt;/a&gt;\"/>\r\n", footer }) },
     };
 
     for (auto& c : cases)

@@ -6,11 +6,12 @@ exit status."""
 import fcntl
 import os
 import signal
-import time
 import unittest
 
+import panelactions
 from appprocess import (App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user,
                         settings_xml, window_icon)
+from waiting import wait_until
 
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
 # "VolumeCh2" is missing, so any run that saves changes the file.
@@ -111,11 +112,7 @@ def kill_x_server(app):
 
 def open_device_list(app):
     app.click(*DEVICE_LIST)
-    deadline = time.monotonic() + 20
-    while not app.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^menu$", check=False).split():
-        if time.monotonic() > deadline:
-            raise AssertionError("the device list's pop-up menu did not open")
-        time.sleep(0.1)
+    panelactions.wait_for_menu(app)
 
 
 class Ending:
@@ -229,15 +226,13 @@ class SaveFailureAlertTest(OnXvfb):
         return app, home
 
     def wait_for_alert(self, app):
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            found = self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", f"^{self.ALERT_TITLE}$", check=False).split()
-            if found:
-                return found[0]
-            if app.process.poll() is not None:
-                raise AssertionError(f"the application ended without a word to the user: {app.process.returncode}")
-            time.sleep(0.1)
-        raise AssertionError("no alert appeared")
+        def alert():
+            app.still_running("it said a word to the user")
+            return self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", f"^{self.ALERT_TITLE}$", check=False).split()
+        found = wait_until(alert, "an alert shows")[0]
+        # Its first paint, once the main window has gone: the user can read it.
+        wait_until(lambda: not app.windows(), "the main window has gone")
+        return found
 
     def test_the_alert_names_the_problem_and_the_program_ends_when_it_is_dismissed(self):
         ways_to_dismiss = {
@@ -250,7 +245,6 @@ class SaveFailureAlertTest(OnXvfb):
 
                 app.click_close_button()
                 alert = self.wait_for_alert(app)
-                time.sleep(0.5)  # let it paint
                 self.assertEqual(app.windows(), [], "the main window stayed")
                 self.assertIsNone(app.process.poll(), "ended before the user could read the alert")
                 self.assertEqual([picture[:2] for picture in window_icon(self.xvfb, alert)],

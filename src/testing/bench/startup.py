@@ -121,8 +121,11 @@ def connect(xvfb):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--launches", type=int, default=10, help="launches of each program, alternating (10)")
-    parser.add_argument("--settle", type=float, default=1.0,
-                        help="seconds each runs after its first paint, its peak memory read at their end (1)")
+    # Emulated, a start-up takes some ten times as long: memory is read once it has surely finished.
+    emulated = os.environ.get("TAMRIN_EMULATED") == "1"
+    parser.add_argument("--settle", type=float, default=5.0 if emulated else 1.0,
+                        help="seconds each runs after its first paint, its peak memory read at their end "
+                             "(1, or 5 in an emulated guest)")
     parser.add_argument("builds", nargs="+", metavar="NAME=PROGRAM")
     args = parser.parse_args()
     builds = [b.split("=", 1) for b in args.builds]

@@ -1,2 +1,2 @@
-"""The package check's own steps (scripts/check-package.sh), each a module
-run with python3 -m packagecheck.NAME with src/testing on PYTHONPATH."""
+"""The package check (scripts/check-package.sh): python3 -m packagecheck BUILD DEB
+with src/testing on PYTHONPATH; its steps that also run alone, each a module."""

@@ -63,8 +63,12 @@ class EndToEndTest(unittest.TestCase):
         received = self.peer.wait_for(already + len(expected), ACTION_TIMEOUT)[already:]
         self.assertEqual(received, expected)
 
-    def assert_nothing_more(self, quiet=1.0):
-        """Checks that no further message arrives within a quiet while."""
-        already = len(self.peer.lines())
+    def assert_nothing_more(self, quiet=1.0, peers=None):
+        """Checks that no further message arrives (at the peer, or at each of
+        these) within a quiet while, timed from the last thing the test saw the
+        window do: proof that nothing was sent takes a while of nothing."""
+        peers = peers or [self.peer]
+        already = [len(peer.lines()) for peer in peers]
         time.sleep(quiet)
-        self.assertEqual(self.peer.lines()[already:], [])
+        for peer, count in zip(peers, already):
+            self.assertEqual(peer.lines()[count:], [], peer.name)

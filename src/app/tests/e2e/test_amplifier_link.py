@@ -3,12 +3,11 @@ sequencer by a peer that decodes the wire: the port chosen by itself, the
 mode and levels sent at each change, Refresh, a port picked by hand, and the
 settings kept from one run to the next."""
 
-import time
 import unittest
 
 import panelactions as panel
 from appprocess import TemporaryHome, settings_xml
-from e2ecase import ACTION_TIMEOUT, EndToEndTest
+from e2ecase import EndToEndTest
 from peerprocess import output_port_names
 
 STEREO_MIX_SET_AT_DEFAULTS = [
@@ -93,16 +92,10 @@ class AmplifierLinkTest(EndToEndTest):
 
         with self.expect_sent(STEREO_MIX_SET_AT_DEFAULTS):
             panel.pick_from_device_list(app, output_port_names(), "Sim Synth")
-        shown = {name: panel.ROUTING_WIDGET_POINTS[name] for name in ("btnStereo", "btnSplit", "Slider1 text box")}
         # The set can arrive before the paint that shows the controls: a sanitized
         # build in the emulated guest paints them over a second later.
-        deadline = time.monotonic() + ACTION_TIMEOUT
-        colours = panel.panel_pixels(app, shown)
-        while panel.BACKGROUND in colours.values() and time.monotonic() < deadline:
-            time.sleep(0.1)
-            colours = panel.panel_pixels(app, shown)
-        for name, colour in colours.items():
-            self.assertNotEqual(colour, panel.BACKGROUND, f"{name} is hidden with a port selected")
+        shown = {name: panel.ROUTING_WIDGET_POINTS[name] for name in ("btnStereo", "btnSplit", "Slider1 text box")}
+        panel.wait_until_shown(app, shown, True)
         self.assert_nothing_more()
 
     def test_quit_by_the_close_button_keeps_the_settings_for_the_next_run(self):

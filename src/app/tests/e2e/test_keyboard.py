@@ -3,7 +3,6 @@ manager gives it to a new window, Tab to the first slider, an arrow key, and
 the amplifier hears the level; the device list's pop-up opens with Space and
 closes with Escape, choosing nothing; Ctrl+Q quits and keeps the level."""
 
-import time
 import unittest
 
 import panelactions as panel
@@ -36,7 +35,7 @@ class KeyboardTest(EndToEndTest):
         self.xvfb.run("xdotool", "key", "shift+Tab", "shift+Tab", "shift+Tab", "space")
         panel.wait_for_menu(app)
         self.xvfb.run("xdotool", "key", "Escape")
-        self.wait_until_no_menu(app)
+        panel.wait_until_no_menu(app)
         self.assert_nothing_more()
 
         # The focus back in the window, where a window manager puts it when a pop-up closes.
@@ -45,14 +44,6 @@ class KeyboardTest(EndToEndTest):
         self.xvfb.run("xdotool", "key", "ctrl+q")
         self.assertEqual(app.wait(), 0, app.stderr)
         self.assertEqual(home.read_settings(), settings_xml(VolumeMix=10, VolumeCh1=0, VolumeCh2=0, StereoMode=1))
-
-
-    def wait_until_no_menu(self, app, timeout=20):
-        deadline = time.monotonic() + timeout
-        while self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^menu$", check=False).split():
-            if time.monotonic() > deadline:
-                raise AssertionError("the pop-up menu stayed open")
-            time.sleep(0.1)
 
 
 if __name__ == "__main__":

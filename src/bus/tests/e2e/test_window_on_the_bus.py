@@ -6,12 +6,12 @@ saved when the window quits."""
 import os
 import signal
 import subprocess
-import time
 
 import panelactions as panel
 from appprocess import TemporaryHome, settings_xml
-from e2ecase import ACTION_TIMEOUT, EndToEndTest
+from e2ecase import EndToEndTest
 from sessionbus import SessionBus
+from waiting import wait_until
 
 
 def split_set(channel1, channel2):
@@ -32,10 +32,7 @@ class WindowOnTheBusTest(EndToEndTest):
         self.start_peer()
         with self.expect_sent(["B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04"]):
             app = self.start_app(self.home, env={"DBUS_SESSION_BUS_ADDRESS": self.bus.address})
-        deadline = time.monotonic() + ACTION_TIMEOUT
-        while not self.bus.has_owner():
-            self.assertLess(time.monotonic(), deadline, "the window did not take its name on the bus")
-            time.sleep(0.1)
+        wait_until(self.bus.has_owner, "the window takes its name on the bus")
         return app
 
     def tamrinctl(self, *arguments):
@@ -82,15 +79,12 @@ class WindowOnTheBusTest(EndToEndTest):
 
         monitor = self.bus.monitor()
         self.addCleanup(monitor.stop)
-        monitor.wait_until_watching(ACTION_TIMEOUT)
+        monitor.wait_until_watching()
 
         with self.expect_sent(["B0 06 07"]):
             panel.type_into_text_box(app, panel.SLIDER1_TEXT_BOX, "7")
 
-        deadline = time.monotonic() + ACTION_TIMEOUT
-        while not any("'MixLevel': <7>" in line for line in monitor.lines):
-            self.assertLess(time.monotonic(), deadline, f"no announcement of the typed level: {monitor.lines}")
-            time.sleep(0.1)
+        wait_until(lambda: any("'MixLevel': <7>" in line for line in monitor.lines), "the typed level is announced")
 
         with self.expect_sent(["B0 06 02"]):
             written = self.bus.set("MixLevel", "<2>")

@@ -10,6 +10,7 @@ import time
 
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
+from waiting import wait_until
 
 
 def split_set(channel1, channel2):
@@ -33,14 +34,11 @@ def environment(home):
 def wait_until_it_catches(process, signal_number):
     """Until the process has put its own handler in place of the signal's default (a
     slow, sanitized build in an emulated guest can take seconds to get there)."""
-    deadline = time.monotonic() + ACTION_TIMEOUT
-    while time.monotonic() < deadline:
+    def caught():
         with open(f"/proc/{process.pid}/status") as status:
-            caught = next(int(line.split()[1], 16) for line in status if line.startswith("SigCgt:"))
-        if caught & (1 << (signal_number - 1)):
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"the process never caught signal {signal_number}")
+            mask = next(int(line.split()[1], 16) for line in status if line.startswith("SigCgt:"))
+        return mask & (1 << (signal_number - 1))
+    wait_until(caught, f"the process catches signal {signal_number}")
 
 
 class TamrinctlTest(EndToEndTest):

@@ -1,13 +1,13 @@
-// Arbitrary bytes as the user settings file: the store opens it as the
-// application does, the amplifier's link and the panel are built from it and
-// destroyed, and the values are saved as at the end of a run (so the values go back into the file, a copy of
-// an unreadable one kept beside it). The save must succeed, a copy must hold the
-// input, and the written file must give the panel the same four values again,
-// without being taken for unreadable itself. Any other outcome aborts, and
-// libFuzzer keeps the input.
+// Arbitrary bytes as the user settings file, through a whole run as the
+// window has it: the store opens the file, the values are read, and written
+// back and saved at the end of the run (a copy of an unreadable file kept
+// beside it). Between the two the window's amplifier link holds the values as
+// read and the panel only shows them, so neither is built here, and the
+// framework's GUI and audio modules are not linked. The save must
+// succeed, a copy must hold the input, and the written file must give the
+// same four values again, without being taken for unreadable itself. Any
+// other outcome aborts, and libFuzzer keeps the input.
 
-#include "midi/tests/RecordingMidiPorts.h"
-#include "panel/ConfigPanel.h"
 #include "settings/SettingsFileGuard.h"
 #include "settings/StoreOptions.h"
 #include "settings/StoredRouting.h"
@@ -30,28 +30,17 @@ struct HeldValues
 };
 
 /** One run of the application as far as the settings go: open the store,
-    build the amplifier's link and the panel, then delete them, and write and
-    save the values in the application's order.
+    read the values, and write and save them at the end.
 */
 HeldValues runApplicationOnce()
 {
-    RecordingMidiPorts noPorts;
     HeldValues held;
 
     {
         StoredRouting store;
         store.open();
-
-        auto amplifier = std::make_unique<AmplifierLink> (noPorts, store.read());
-
-        {
-            ConfigPanel panel (*amplifier);
-            amplifier->followPorts();
-        }
-
-        auto routing = amplifier->getRouting();
+        auto routing = store.read();
         held = { routing.volumeMix, routing.volumeChannel1, routing.volumeChannel2, routing.stereoMode };
-        amplifier = nullptr;
 
         if (auto saved = store.write (routing); saved.failed())
         {
@@ -60,7 +49,7 @@ HeldValues runApplicationOnce()
         }
     }
 
-    // Nothing of the panel may be left waiting in the message queue from one input to the next.
+    // Nothing of the store may be left waiting in the message queue from one input to the next.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
     return held;
 }
@@ -130,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (! (second == first))
     {
-        std::fprintf (stderr, "The settings file written back does not give the values the panel held:\n");
+        std::fprintf (stderr, "The settings file written back does not give the values read from it:\n");
         print ("held", first);
         print ("read back", second);
         std::fprintf (stderr, "  file as written:\n%s\n", file.loadFileAsString().toRawUTF8());
