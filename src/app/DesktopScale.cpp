@@ -44,13 +44,14 @@ std::optional<double> findXftDpiResource (const juce::String& resources)
 
 double getDesktopScale (const DesktopScaleSettings& settings)
 {
-    if (auto factor = settings.windowScalingFactor; factor.has_value() && *factor > 1 && *factor <= (int) largestScale)
-        return (double) *factor;
+    // value_or: an optimiser may read an empty optional's payload before its flag, which Valgrind reports.
+    if (auto factor = settings.windowScalingFactor.value_or (0); factor > 1 && factor <= (int) largestScale)
+        return (double) factor;
 
     std::optional<double> xftDpi;
 
-    if (settings.xftDpi.has_value() && *settings.xftDpi > 0)
-        xftDpi = *settings.xftDpi / 1024.0;
+    if (auto dpi = settings.xftDpi.value_or (0); dpi > 0)
+        xftDpi = dpi / 1024.0;
 
     if (auto scale = scaleOfDpi (xftDpi))
         return *scale;
