@@ -7,7 +7,6 @@ import os
 import pwd
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -112,6 +111,29 @@ class OnXvfb(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.xvfb.stop()
+
+
+class OnADesktop(unittest.TestCase):
+    """Tests that share one private X server with a window manager per test
+    class, for what only a window manager does; skipped where none is installed.
+    SCREEN_SIZE may give the screen another size."""
+
+    SCREEN_SIZE = SCREEN
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb(*cls.SCREEN_SIZE)
+        cls.wm = WindowManager.start(cls.xvfb)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.wm:
+            cls.wm.stop()
+        cls.xvfb.stop()
+
+    def setUp(self):
+        if self.wm is None:
+            self.skipTest("no window manager installed (openbox)")
 
 
 class App:

@@ -2,9 +2,10 @@
 sends to the root window (_NET_STARTUP_INFO_BEGIN, then _NET_STARTUP_INFO,
 twenty bytes each), put back together, one string a message."""
 
-import time
 
 from Xlib import X, display
+
+from waiting import wait_until
 
 
 def startup_id(xvfb, name="launcher"):
@@ -51,13 +52,14 @@ class StartupMessages:
                 self.partial[sender] = text
 
     def wait_for(self, message, timeout=10):
-        """True once the message has come."""
-        deadline = time.monotonic() + timeout
-        while True:
+        """Once the message has come; fails the test when it does not."""
+
+        def arrived():
             self._read()
-            if message in self.messages or time.monotonic() > deadline:
-                return message in self.messages
-            time.sleep(0.02)
+            return message in self.messages
+
+        wait_until(arrived, f"the startup message {message!r} came", timeout=timeout, interval=0.02)
+        return True
 
     def stop(self):
         self.connection.close()

@@ -10,9 +10,10 @@ import unittest
 
 from PIL import Image, ImageChops
 
-from appprocess import App, TemporaryHome, WindowManager, Xvfb
+from appprocess import App, OnADesktop, TemporaryHome
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
+from waiting import wait_until
 
 SCREEN = (2560, 1600)
 ROOT = __file__.rsplit("/src/", 1)[0]
@@ -23,12 +24,12 @@ def centre(geometry):
     return x + width / 2, y + height / 2
 
 
-class ScaleChangesTest(unittest.TestCase):
+class ScaleChangesTest(OnADesktop):
+    SCREEN_SIZE = SCREEN
 
     @classmethod
     def setUpClass(cls):
-        cls.xvfb = Xvfb(*SCREEN)
-        cls.wm = WindowManager.start(cls.xvfb)
+        super().setUpClass()
         # KDE's way: the X resources' Xft.dpi, with an XSETTINGS manager that publishes no scale yet.
         cls.desktop = ScaledDesktop(cls.xvfb, None, SCREEN)
         cls.desktop.set_resources("Xft.antialias:\t1\nXft.dpi:\t120\n")
@@ -36,13 +37,7 @@ class ScaleChangesTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.desktop.stop()
-        if cls.wm:
-            cls.wm.stop()
-        cls.xvfb.stop()
-
-    def setUp(self):
-        if self.wm is None:
-            self.skipTest("no window manager installed (openbox)")
+        super().tearDownClass()
 
     def assertFixedAt(self, app, width, height):
         self.assertEqual(app.geometry()[2:], (width, height))
@@ -55,20 +50,15 @@ class ScaleChangesTest(unittest.TestCase):
         before = app.geometry()
         changed = time.monotonic()
         self.desktop.change(**settings)
-        deadline = changed + 10
-        while app.geometry()[2:] != size:
-            self.assertLess(time.monotonic(), deadline, f"still {app.geometry()} after {settings}, from {before}")
-            time.sleep(0.02)
+        wait_until(lambda: app.geometry()[2:] == size, f"the window is {size} after {settings}, from {before}",
+                   timeout=10, interval=0.02)
         print(f"\n{settings}: {size[0]} x {size[1]} after {time.monotonic() - changed:.3f} s", file=sys.stderr)
         time.sleep(0.3)  # the window manager's last word on where it goes
         return before, app.geometry()
 
     def move(self, app, x, y):
         self.xvfb.run("xdotool", "windowmove", app.window, str(x), str(y))
-        deadline = time.monotonic() + 10
-        while app.geometry()[:2] != (x, y):
-            self.assertLess(time.monotonic(), deadline, f"the window did not move to ({x}, {y}): {app.geometry()}")
-            time.sleep(0.02)
+        wait_until(lambda: app.geometry()[:2] == (x, y), f"the window moved to ({x}, {y})", timeout=10)
 
     def assertCentreKept(self, before, after):
         # To the pixel: an odd size has its centre between two.
@@ -129,11 +119,8 @@ class ScaleChangesTest(unittest.TestCase):
         before = app.geometry()
         self.desktop.stop()
         type(self).desktop = ScaledDesktop(self.xvfb, 1, SCREEN, dpi=144)
-        deadline = time.monotonic() + 10
-        while app.geometry()[2:] != (903, 642):
-            self.assertLess(time.monotonic(), deadline, f"still {app.geometry()} under a new settings manager")
-            time.sleep(0.02)
-        time.sleep(0.3)
+        wait_until(lambda: app.geometry()[2:] == (903, 642), "the window follows a new settings manager", timeout=10)
+        time.sleep(0.3)  # the window manager's last word on where it goes
         self.assertCentreKept(before, app.geometry())
 
         app.click_close_button()

@@ -9,9 +9,9 @@ import sys
 import time
 import unittest
 
-from Xlib import X, Xatom, display
+from Xlib import X, display
 
-from appprocess import App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user, settings_xml
+from appprocess import App, OnADesktop, OnXvfb, TemporaryHome, age_file, file_state, other_user, settings_xml
 from sessionbus import SessionBus
 from startupnotification import StartupMessages, startup_id
 from waiting import wait_until
@@ -121,25 +121,13 @@ class SingleInstanceTest(OnXvfb):
         return holder
 
 
-class SecondLaunchOnADesktopTest(unittest.TestCase):
+class SecondLaunchOnADesktopTest(OnADesktop):
     """A desktop with a window manager, workspaces and a session bus, where a
     launcher hands each launch a startup id and shows a busy cursor until the
     program ends that startup."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-        cls.wm = WindowManager.start(cls.xvfb)
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.wm:
-            cls.wm.stop()
-        cls.xvfb.stop()
-
     def setUp(self):
-        if self.wm is None:
-            self.skipTest("no window manager installed (openbox)")
+        super().setUp()
         self.bus = SessionBus()
         self.addCleanup(self.bus.stop)
         self.launcher = StartupMessages(self.xvfb)

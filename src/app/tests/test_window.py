@@ -9,7 +9,7 @@ import unittest
 from PIL import Image
 from Xlib import X, display
 
-from appprocess import SCREEN, TITLE, App, OnXvfb, TemporaryHome, WindowManager, Xvfb, icon_artwork, settings_xml, window_icon
+from appprocess import SCREEN, TITLE, App, OnADesktop, OnXvfb, TemporaryHome, Xvfb, icon_artwork, settings_xml, window_icon
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
@@ -130,24 +130,9 @@ class WindowTest(WindowCase, OnXvfb):
                 self.assertEqual(self.home.read_settings(), DEFAULTS)
 
 
-class WindowUnderAWindowManagerTest(WindowCase):
+class WindowUnderAWindowManagerTest(WindowCase, OnADesktop):
     """Without a window manager the X server carries out any client's resize
     request; on a desktop the window manager decides, from the size hints."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-        cls.wm = WindowManager.start(cls.xvfb)
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.wm:
-            cls.wm.stop()
-        cls.xvfb.stop()
-
-    def setUp(self):
-        if self.wm is None:
-            self.skipTest("no window manager installed (openbox)")
 
     def request_size(self, events, width, height):
         """Asks for another size, as any client may, and waits for the window
