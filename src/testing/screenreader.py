@@ -7,7 +7,8 @@ import os
 import subprocess
 import tempfile
 import threading
-import time
+
+from waiting import wait_until
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspireader.py")
@@ -25,11 +26,12 @@ class AccessibilityBus:
         self.environment = dict(session.env(xvfb.env()), HOME=self.home, GSETTINGS_BACKEND="memory")
         self.process = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=self.environment,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + TIMEOUT
-        while not self._owned():
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError("the accessibility bus launcher did not start")
-            time.sleep(0.1)
+        def started():
+            if self.process.poll() is not None:
+                raise AssertionError("the accessibility bus launcher ended at its start")
+            return self._owned()
+
+        wait_until(started, "the accessibility bus launcher started", timeout=TIMEOUT)
         self.set_status(is_enabled=enabled)
 
     def _owned(self):
@@ -92,14 +94,11 @@ class Listener:
 
     def wait_for(self, matches, timeout=TIMEOUT):
         """The first line heard that matches, waiting for it as long as the timeout."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in list(self.lines):
-                if matches(line):
-                    return line
-            if time.monotonic() > deadline:
-                raise AssertionError(f"not heard; heard: {self.lines}")
-            time.sleep(0.05)
+        try:
+            return wait_until(lambda: next((line for line in list(self.lines) if matches(line)), None),
+                              "a matching line was heard", timeout=timeout, interval=0.05)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; heard: {self.lines}") from None
 
     def take(self):
         taken, self.lines = self.lines, []

@@ -12,6 +12,7 @@ from Xlib import display
 from appprocess import App, OnXvfb, TemporaryHome
 from scaleddesktop import ScaledDesktop
 from screenreader import TIMEOUT, AccessibilityBus
+from waiting import wait_until
 from sessionbus import SessionBus
 
 # The panel inside the window: the framework's border and title bar around it.
@@ -45,13 +46,6 @@ class ScreenReaderTest(OnXvfb):
         for pipe in (app.process.stdout, app.process.stderr):
             pipe.close()
 
-    def wait_until(self, condition, what, timeout=TIMEOUT):
-        """what: the failure's message, or a function that says it."""
-        deadline = time.monotonic() + timeout
-        while not condition():
-            self.assertLess(time.monotonic(), deadline, what() if callable(what) else what)
-            time.sleep(0.2)
-
     def joined(self):
         return "Tamrin Mirovel" in self.bus.applications()
 
@@ -59,7 +53,7 @@ class ScreenReaderTest(OnXvfb):
 class WithoutAnAmplifierTest(ScreenReaderTest):
     def test_the_window_as_a_reader_finds_it_where_it_is_on_the_screen(self):
         app = self.start()
-        self.wait_until(self.joined, "the window did not join the accessibility bus")
+        wait_until(self.joined, "the window joined the accessibility bus", timeout=TIMEOUT)
         left, top, width, height = app.geometry()
         x, y = left + PANEL_IN_WINDOW[0], top + PANEL_IN_WINDOW[1]
 
@@ -82,13 +76,13 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
                 # goes), once the window has settled where the scale puts it.
                 try:
                     app = self.start()
-                    self.wait_until(self.joined, "the window did not join the accessibility bus")
+                    wait_until(self.joined, "the window joined the accessibility bus", timeout=TIMEOUT)
 
                     def settled():
                         self.tree, self.where = self.bus.tree(), app.geometry()
                         return self.tree[1].endswith(" at ({}, {}, {}, {})".format(*self.where))
 
-                    self.wait_until(settled, lambda: f"the reader has the window at {self.tree[1]}, the X server at {self.where}", timeout=10)
+                    wait_until(settled, "the reader has the window where the X server has it", timeout=10)
                     tree, (left, top, width, height) = self.tree, self.where
                 finally:
                     self.dispose(app)
@@ -112,7 +106,7 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
 
         # A screen reader starts (the launcher turns accessibility on with it): the window is there for it.
         self.bus.set_status(screen_reader=True)
-        self.wait_until(self.joined, "the window did not join when a reader started")
+        wait_until(self.joined, "the window joined when a reader started", timeout=TIMEOUT)
 
         # The reader stops, and accessibility stays on as the launcher keeps it: so does the window.
         self.bus.set_status(screen_reader=False)
@@ -121,7 +115,7 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
 
         # Accessibility turned off: the window goes.
         self.bus.set_status(is_enabled=False)
-        self.wait_until(lambda: not self.joined(), "the window stayed on the bus after accessibility was turned off")
+        wait_until(lambda: not self.joined(), "the window left the bus when accessibility was turned off", timeout=TIMEOUT)
 
     def test_without_a_session_bus_the_display_says_where_the_bus_is(self):
         # A desktop's X server has clients all along: Xvfb without any forgets the root window's properties.
@@ -138,7 +132,7 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
         app = App(self.xvfb, home.path)
         self.addCleanup(self.dispose, app)
         app.wait_for_window()
-        self.wait_until(self.joined, "the window did not join through the display's bus")
+        wait_until(self.joined, "the window joined through the display's bus", timeout=TIMEOUT)
 
 
 class SaveFailureBoxTest(ScreenReaderTest):
@@ -147,14 +141,14 @@ class SaveFailureBoxTest(ScreenReaderTest):
         self.addCleanup(home.remove)
         folder_is_a_file(home)
         app = self.start(home=home)
-        self.wait_until(self.joined, "the window did not join the accessibility bus")
+        wait_until(self.joined, "the window joined the accessibility bus", timeout=TIMEOUT)
 
         app.click_close_button()
 
         def box_shown():
             return any(line.startswith("  dialog 'Settings not saved'") for line in self.bus.tree())
 
-        self.wait_until(box_shown, "the reader found no message box")
+        wait_until(box_shown, "the reader found the message box", timeout=TIMEOUT)
         tree = self.bus.tree()
         print("\n" + "\n".join(tree))
         self.assertFalse([line for line in tree if "frame 'Tamrin Mirovel'" in line], "the main window stayed")

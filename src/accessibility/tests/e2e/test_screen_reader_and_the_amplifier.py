@@ -5,12 +5,12 @@ setting a level and clicking a mode as the mouse would (the amplifier hears
 the same bytes), choosing a port in the device list's pop-up, and hearing a
 Tab as the focus moving."""
 
-import time
 import unittest
 
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
 from screenreader import TIMEOUT, AccessibilityBus
+from waiting import wait_until
 from sessionbus import SessionBus
 
 
@@ -40,14 +40,8 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
         self.start_peer()
         with self.expect_sent(STEREO_MIX_AT_4):
             app = self.start_app(home, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-        self.wait_for(lambda: "Tamrin Mirovel" in self.bus.applications(), "the window did not join the accessibility bus")
+        wait_until(lambda: "Tamrin Mirovel" in self.bus.applications(), "the window joined the accessibility bus", timeout=TIMEOUT)
         return app
-
-    def wait_for(self, condition, what):
-        deadline = time.monotonic() + TIMEOUT
-        while not condition():
-            self.assertLess(time.monotonic(), deadline, what)
-            time.sleep(0.5)
 
     def test_a_reader_reads_sets_clicks_chooses_and_follows_the_focus(self):
         app = self.start_window()
@@ -85,7 +79,7 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
 
         # The device list's pop-up, opened through the reader: its items, the chosen one checked.
         self.assertEqual(self.bus.reader("do", "combo box", "Device Connection:"), ["True"])
-        self.wait_for(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the reader found no pop-up")
+        wait_until(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the reader found the pop-up", timeout=TIMEOUT, interval=0.5)
         tree = self.bus.tree()
         print("\nThe device list's pop-up:\n" + "\n".join(tree))
         self.assertTrue(with_prefix(tree, "menu item 'TAMRIN Sim' [checkable, checked,"), tree)
@@ -94,9 +88,9 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
 
         # Another port chosen, then the amplifier's again: it gets its full set, as at a click on it.
         self.assertEqual(self.bus.reader("do", "menu item", others[0]), ["True"])
-        self.wait_for(lambda: f"text '{others[0]}'" in with_prefix(self.bus.tree(), "combo box")[0], "the port was not chosen")
+        wait_until(lambda: f"text '{others[0]}'" in with_prefix(self.bus.tree(), "combo box")[0], "the port was chosen", timeout=TIMEOUT, interval=0.5)
         self.assertEqual(self.bus.reader("do", "combo box", "Device Connection:"), ["True"])
-        self.wait_for(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the pop-up did not open again")
+        wait_until(lambda: with_prefix(self.bus.tree(), "menu item 'TAMRIN Sim'"), "the pop-up opened again", timeout=TIMEOUT, interval=0.5)
         with self.expect_sent(split_set(3, 5)):
             self.assertEqual(self.bus.reader("do", "menu item", "TAMRIN Sim"), ["True"])
 
