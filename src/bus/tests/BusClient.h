@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bus/BusNames.h"
 #include "bus/BusConnection.h"
+#include "bus/BusNames.h"
 
 #include <juce_events/juce_events.h>
 #include <systemd/sd-bus.h>

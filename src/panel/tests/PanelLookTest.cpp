@@ -106,7 +106,6 @@ class PanelLookTest : public PanelTest
 protected:
     juce::Image snapshot (float scale = 1.0f) { return paintedAsTheWindowDoes (*panel, { 600, 400 }, scale); }
 
-
     /** The painted panel against a picture; a difference is written out for a person to look at. */
     void expectLooksAs (const juce::Image& painted, const juce::Image& approved, const juce::String& name, float scale)
     {
