@@ -1,7 +1,7 @@
 """The application under Valgrind memcheck on a private Xvfb with a temporary
-HOME: its window awaited, then driven from the keyboard (Tab to Refresh and
-Space presses it; back to the device list and Space opens its pop-up, Escape
-closes it), a tooltip awaited over Refresh, and an orderly quit by SIGTERM.
+HOME: its window awaited, then driven from the keyboard (Tab to the device
+list and Space opens its pop-up, Escape closes it; Tab to Refresh and Space
+presses it), a tooltip awaited over Refresh, and an orderly quit by SIGTERM.
 Each step waits for what shows it was handled, not for a time.
 
 Fails on any invalid read or write, on memory definitely lost outside the
@@ -41,15 +41,17 @@ def visible(xvfb, name):
 def drive(app):
     started = time.monotonic()
     app.wait_for_window(timeout=PATIENCE)
-    say(f"the window is up after {time.monotonic() - started:.0f} s; pressing Refresh and opening the port list "
+    say(f"the window is up after {time.monotonic() - started:.0f} s; opening the port list and pressing Refresh "
         "from the keyboard, showing a tooltip")
     # The focus given as a window manager gives it to a new window; from there
     # the first Tab reaches the device list, the next one Refresh.
     app.xvfb.run("xdotool", "windowfocus", "--sync", app.window)
-    app.xvfb.run("xdotool", "key", "Tab", "Tab", "space", "shift+Tab", "space")
+    app.xvfb.run("xdotool", "key", "Tab", "space")
     wait_until(lambda: visible(app.xvfb, "menu"), "the device list's pop-up shows", PATIENCE)
     app.xvfb.run("xdotool", "key", "Escape")
     wait_until(lambda: not visible(app.xvfb, "menu"), "Escape closes the pop-up", PATIENCE)
+    # Refresh last: the list it makes anew, once the loop runs, closes a pop-up opened meanwhile.
+    app.xvfb.run("xdotool", "key", "Tab", "space")
     left, top = panel.panel_origin(app)
     x, y, *_ = app.geometry()
     app.xvfb.run("xdotool", "mousemove", "--sync", str(x + left + panel.REFRESH[0]), str(y + top + panel.REFRESH[1]))
