@@ -44,7 +44,9 @@ set_target_properties (tamrin_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_
 # about once the file is included by another.
 target_compile_options (tamrin_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
-gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST)
+# A case that sets off one of the framework's assertions, its leak detector's
+# at exit included, fails, though its own checks pass.
+gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST PROPERTIES FAIL_REGULAR_EXPRESSION "JUCE Assertion failure")
 
 # The application as a process: under Xvfb, with a temporary HOME.
 file (GLOB TAMRIN_PROCESS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/test_*.py")

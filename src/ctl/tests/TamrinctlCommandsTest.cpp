@@ -6,8 +6,6 @@
 
 namespace
 {
-// Plain strings: the test framework keeps every case until after the framework's leak detector has counted.
-using PortNames = std::vector<juce::String>;
 const PortNames withAmplifier { "Midi Through Port-0", "TAMRIN Sim", "Other Synth" };
 
 /** A settings file that the store would write otherwise: left alone, it keeps its bytes. */
@@ -47,7 +45,7 @@ class TamrinctlCommands : public Tamrinctl
 TEST_P (TamrinctlCommands, SendsStoresAndEndsAsTheTableSays)
 {
     auto& c = GetParam();
-    ports.names = juce::StringArray (c.portNames.data(), (int) c.portNames.size());
+    ports.names = toStringArray (c.portNames);
     ports.refusing = { "TAMRIN Refusing" };
 
     if (c.fileBefore.isNotEmpty())
@@ -142,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P (CommandLines, TamrinctlCommands, ::testing::Values (
 //==============================================================================
 TEST_F (Tamrinctl, DryRunPrintsTheBytesAsAMonitorShowsThem)
 {
-    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+    ports.names = toStringArray (withAmplifier);
 
     EXPECT_EQ (run ("split 3 5 --dry-run"), 0);
     EXPECT_EQ (out.str(), "B0 63 01\nB0 62 08\nB0 06 01\nB0 63 01\nB0 62 0A\nB0 06 03\nB0 63 01\nB0 62 0B\nB0 06 05\n");
@@ -165,7 +163,7 @@ TEST_F (Tamrinctl, PortsListsThemInOrderAndMarksTheAmplifiersFirst)
 
 TEST_F (Tamrinctl, ShowPrintsWhatThePanelWouldStartWith)
 {
-    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+    ports.names = toStringArray (withAmplifier);
     home.writeSettings (stored ("4", "3", "12", "0"));
 
     EXPECT_EQ (run ("show"), 0);
@@ -196,7 +194,7 @@ TEST_F (Tamrinctl, HelpListsEveryCommandOptionAndExitStatus)
 
 TEST_F (Tamrinctl, WhileTheWindowIsOpenItRefusesToStoreOrSend)
 {
-    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+    ports.names = toStringArray (withAmplifier);
     home.writeSettings (handWritten);
     ageFile (home.getSettingsFile());
     auto before = FileState::of (home.getSettingsFile());
@@ -224,7 +222,7 @@ TEST_F (Tamrinctl, WhileTheWindowIsOpenItRefusesToStoreOrSend)
 
 TEST_F (Tamrinctl, ASaveThatFailsSaysWhySendsNothingAndFails)
 {
-    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+    ports.names = toStringArray (withAmplifier);
     auto inTheWay = home.getSettingsFile().getParentDirectory();
     ASSERT_TRUE (inTheWay.replaceWithText ("not a folder\n", false, false, "\n"));
 
@@ -239,7 +237,7 @@ TEST_F (Tamrinctl, WithoutAMidiSystemItSaysTheRealReasonOnceAndNothingElse)
 {
     const auto* reason = "the ALSA sequencer cannot be opened (No such file or directory)";
     ports.systemError = reason;
-    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size()); // not listed without the system
+    ports.names = toStringArray (withAmplifier); // not listed without the system
 
     const struct
     {
@@ -313,7 +311,7 @@ TEST_F (Tamrinctl, NamesBeyondAsciiStayUtf8InMatchingAndInEveryMessage)
 
 TEST_F (Tamrinctl, ASettingsFileItCannotReadGivesNoValuesButTheReasonAndStaysAsItWas)
 {
-    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+    ports.names = toStringArray (withAmplifier);
 
     const struct
     {
@@ -371,7 +369,7 @@ TEST_F (Tamrinctl, ASettingsFileItCannotReadGivesNoValuesButTheReasonAndStaysAsI
 
 TEST_F (Tamrinctl, ShowPrintsAStoredLevelAsItIsAndWhatApplySendsInItsPlace)
 {
-    ports.names = juce::StringArray (withAmplifier.data(), (int) withAmplifier.size());
+    ports.names = toStringArray (withAmplifier);
 
     const struct
     {

@@ -10,6 +10,17 @@
 /** Messages and port events as a MIDI monitor lists them: "open TAMRIN", "B0 63 01". */
 using Events = std::vector<std::string>;
 
+/** Port names as the tests' tables hold them: plain strings, because the test
+    framework keeps every case until after the framework's leak detector has
+    counted, and a juce::StringArray kept that long reads as a leak.
+*/
+using PortNames = std::vector<juce::String>;
+
+inline juce::StringArray toStringArray (const PortNames& names)
+{
+    return juce::StringArray (names.data(), (int) names.size());
+}
+
 /** Ports for the tests: the list is whatever the test puts in `names`, and
     every open, close and message is written to `events` in the order it happened,
     messages as a MIDI monitor shows them ("B0 63 01").

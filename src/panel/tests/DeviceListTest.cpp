@@ -9,8 +9,8 @@ namespace
 struct RefreshCase
 {
     const char* name;
-    juce::StringArray portsBefore; // listed at start-up
-    juce::StringArray portsAtRefresh;
+    PortNames portsBefore; // listed at start-up
+    PortNames portsAtRefresh;
     std::vector<std::string> heard; // listener calls after the click on Refresh
     Events events;                  // on the ports, from the click on
     int selectedId;
@@ -61,12 +61,12 @@ TEST_P (RefreshTable, OneNotificationAtMostSeeingTheFinalSelection)
 {
     auto& row = GetParam();
 
-    ports.names = row.portsBefore;
+    ports.names = toStringArray (row.portsBefore);
     openPanel();
     watchWidgets();
     ports.takeEvents();
 
-    ports.names = row.portsAtRefresh;
+    ports.names = toStringArray (row.portsAtRefresh);
     click (btnRefresh());
 
     EXPECT_EQ (heard.take(), row.heard);
@@ -93,7 +93,7 @@ namespace
 struct FragmentCase
 {
     const char* name;
-    juce::StringArray ports;
+    PortNames ports;
     int selectedId;
     Events openings;
 };
@@ -122,7 +122,7 @@ TEST_P (FragmentTable, StartUpChoosesTheFirstNameHoldingTheFragment)
 {
     auto& row = GetParam();
 
-    ports.names = row.ports;
+    ports.names = toStringArray (row.ports);
     buildPanel();
     watchWidgets();
 
@@ -131,12 +131,12 @@ TEST_P (FragmentTable, StartUpChoosesTheFirstNameHoldingTheFragment)
     deliverPendingMessages();
 
     auto& list = cbDeviceSelect();
-    ASSERT_EQ (list.getNumItems(), row.ports.size());
+    ASSERT_EQ ((size_t) list.getNumItems(), row.ports.size());
 
-    for (int i = 0; i < row.ports.size(); ++i)
+    for (int i = 0; i < (int) row.ports.size(); ++i)
     {
         EXPECT_EQ (list.getItemId (i), i + 1);
-        EXPECT_EQ (list.getItemText (i), row.ports[i]);
+        EXPECT_EQ (list.getItemText (i), row.ports[(size_t) i]);
     }
 
     EXPECT_EQ (list.getSelectedId(), row.selectedId);
@@ -151,7 +151,7 @@ TEST_P (FragmentTable, StartUpChoosesTheFirstNameHoldingTheFragment)
     }
     else
     {
-        EXPECT_EQ (list.getText(), row.ports[row.selectedId - 1]);
+        EXPECT_EQ (list.getText(), row.ports[(size_t) row.selectedId - 1]);
         EXPECT_EQ (visibleRoutingWidgets(), stereoMixWidgets);
     }
 }

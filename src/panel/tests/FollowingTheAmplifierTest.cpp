@@ -9,12 +9,12 @@ namespace
 struct ChangeCase
 {
     const char* name;
-    juce::StringArray portsBefore; // at start-up
-    juce::String chosenByHand;     // picked in the list after start-up, if any
-    juce::StringArray refusing;    // at start-up
-    juce::StringArray portsAfter;  // when the change is announced
-    juce::StringArray replugged;   // vanished and came back within the burst
-    juce::StringArray refusingAfter;
+    PortNames portsBefore;     // at start-up
+    juce::String chosenByHand; // picked in the list after start-up, if any
+    PortNames refusing;        // at start-up
+    PortNames portsAfter;      // when the change is announced
+    PortNames replugged;       // vanished and came back within the burst
+    PortNames refusingAfter;
     Events events; // on the ports, from the announcement on
     juce::String selected;
     bool portOpen;
@@ -169,8 +169,8 @@ TEST_P (PortChanges, AreFollowedWithoutAClick)
 {
     auto& row = GetParam();
 
-    ports.names = row.portsBefore;
-    ports.refusing = row.refusing;
+    ports.names = toStringArray (row.portsBefore);
+    ports.refusing = toStringArray (row.refusing);
     openPanel();
 
     if (row.chosenByHand.isNotEmpty())
@@ -179,8 +179,8 @@ TEST_P (PortChanges, AreFollowedWithoutAClick)
     watchWidgets();
     ports.takeEvents();
 
-    ports.names = row.portsAfter;
-    ports.refusing = row.refusingAfter;
+    ports.names = toStringArray (row.portsAfter);
+    ports.refusing = toStringArray (row.refusingAfter);
 
     for (auto& name : row.replugged)
         ports.replug (name);
@@ -195,12 +195,12 @@ TEST_P (PortChanges, AreFollowedWithoutAClick)
 
     // The list is the system's as it is now, each item naming its port.
     auto& list = cbDeviceSelect();
-    ASSERT_EQ (list.getNumItems(), row.portsAfter.size());
+    ASSERT_EQ ((size_t) list.getNumItems(), row.portsAfter.size());
 
-    for (int i = 0; i < row.portsAfter.size(); ++i)
+    for (int i = 0; i < (int) row.portsAfter.size(); ++i)
     {
         EXPECT_EQ (list.getItemId (i), i + 1);
-        EXPECT_EQ (list.getItemText (i), row.portsAfter[i]);
+        EXPECT_EQ (list.getItemText (i), row.portsAfter[(size_t) i]);
     }
 
     // One update, and nothing left to come.

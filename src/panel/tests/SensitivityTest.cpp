@@ -2,6 +2,7 @@
 // how a level that a slider cannot show is kept and sent.
 
 #include "panel/tests/PanelSpy.h"
+#include "testing/HeadlessWindow.h"
 
 namespace
 {
@@ -32,7 +33,9 @@ protected:
 
     Levels levels() { return { probe().volumeMix(), probe().volumeChannel1(), probe().volumeChannel2() }; }
 
-    /** The user types into the slider's own text box and presses return. */
+    /** The user types into the slider's own text box and presses return: the
+        keys go in through the window, to the editor that has the focus.
+    */
     void typeIntoTextBox (juce::Slider& slider, const juce::String& text)
     {
         juce::Label* box = nullptr;
@@ -42,15 +45,18 @@ protected:
                 box = label;
 
         ASSERT_NE (box, nullptr);
+
+        HeadlessWindow window (*panel);
         box->showEditor();
 
         auto* editor = box->getCurrentTextEditor();
         ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (editor->hasKeyboardFocus (false));
 
         for (auto character : text)
-            editor->keyPressed (juce::KeyPress (character, 0, character));
+            EXPECT_TRUE (window.press (juce::KeyPress (character, 0, character)));
 
-        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (window.press (juce::KeyPress (juce::KeyPress::returnKey)));
         deliverPendingMessages();
     }
 };
