@@ -21,6 +21,20 @@ void forEachComponent (juce::Component& parent, Visit&& visit)
     }
 }
 
+/** Text a read-only editor shows with no caret: read like a label's, never worked by the keyboard. */
+const juce::TextEditor* asShownText (const juce::Component& component)
+{
+    auto* editor = dynamic_cast<const juce::TextEditor*> (&component);
+    return editor != nullptr && editor->isReadOnly() && ! editor->isCaretVisible() ? editor : nullptr;
+}
+
+/** A fixed-size window's Maximise: drawn, and doing nothing. */
+bool isInertMaximise (const juce::Component& component)
+{
+    auto* window = dynamic_cast<const juce::DocumentWindow*> (component.getTopLevelComponent());
+    return window != nullptr && window->getMaximiseButton() == &component && ! window->isResizable();
+}
+
 /** A component of no kind of its own, below a window: it holds controls. */
 bool isPanel (const juce::AccessibilityHandler& handler)
 {
@@ -256,6 +270,10 @@ juce::String AccessibleTree::getName (Id id) const
     if (auto title = handler->getTitle(); title.isNotEmpty())
         return title;
 
+    // Shown text is called what it says, as a label is.
+    if (auto* shown = asShownText (component))
+        return shown->getText();
+
     // A window is called what its title bar says; a pop-up has none.
     if (component.isOnDesktop() && (handler->getRole() == juce::AccessibilityRole::window || handler->getRole() == juce::AccessibilityRole::dialogWindow))
         return component.getName();
@@ -291,7 +309,7 @@ Atspi::Role AccessibleTree::getRole (Id id) const
         return Atspi::Role::application;
 
     if (auto* handler = handlerOf (id))
-        return Atspi::roleFor (handler->getRole());
+        return asShownText (handler->getComponent()) != nullptr ? Atspi::Role::label : Atspi::roleFor (handler->getRole());
 
     return Atspi::Role::invalid;
 }
@@ -311,7 +329,7 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     if (handler == nullptr)
         return 0;
 
-    auto state = handler->getCurrentState();
+    auto state = FrameworkTree::stateOf (*handler);
     Atspi::StateSet states = 0;
     auto set = [&states] (State s, bool on)
     {
@@ -319,16 +337,13 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
             states |= Atspi::bit (s);
     };
 
-    auto enabled = component->isEnabled();
+    // Behind a pop-up a window keeps its states: a reader's actions there are refused.
+    auto enabled = component->isEnabled() && ! isInertMaximise (*component);
     set (State::enabled, enabled);
-    set (State::sensitive, enabled && ! component->isCurrentlyBlockedByAnotherModalComponent());
+    set (State::sensitive, enabled);
     set (State::visible, component->isVisible());
     set (State::showing, component->isShowing() && isInTree (id));
-
-    // The framework calls whatever its own reader focus can visit focusable;
-    // here it is what the keyboard reaches (a menu's items are reached by the
-    // arrow keys), and a panel holding controls is not one of them.
-    set (State::focusable, state.isFocusable() && (component->getWantsKeyboardFocus() || state.isSelectable()) && ! isPanel (*handler));
+    set (State::focusable, isFocusable (id));
     set (State::focused, getFocus() == id);
     set (State::checkable, state.isCheckable());
     set (State::checked, state.isChecked());
@@ -342,6 +357,7 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     auto role = handler->getRole();
 
     set (State::hasPopup, role == juce::AccessibilityRole::comboBox);
+    set (State::hasTooltip, handler->getHelp().isNotEmpty());
 
     if (role == juce::AccessibilityRole::slider || role == juce::AccessibilityRole::scrollBar)
     {
@@ -367,6 +383,7 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     if (component->isOnDesktop())
     {
         set (State::active, isActive (id));
+        set (State::iconified, component->isShowing() && component->getPeer() != nullptr && component->getPeer()->isMinimised());
         set (State::modal, component->isCurrentlyModal (false));
 
         if (auto* peer = component->getPeer())
@@ -374,6 +391,27 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     }
 
     return states;
+}
+
+bool AccessibleTree::isFocusable (Id id) const
+{
+    auto* handler = handlerOf (id);
+
+    if (handler == nullptr)
+        return false;
+
+    // The framework calls whatever its own reader focus can visit focusable;
+    // here it is what the keyboard reaches (a menu's items are reached by the
+    // arrow keys), and a panel holding controls is not one of them.
+    auto& component = handler->getComponent();
+    auto state = FrameworkTree::stateOf (*handler);
+    return state.isFocusable() && (component.getWantsKeyboardFocus() || state.isSelectable()) && ! isPanel (*handler) && asShownText (component) == nullptr;
+}
+
+bool AccessibleTree::acceptsInput (Id id) const
+{
+    auto* component = handlerOf (id) != nullptr ? componentOf (id) : nullptr;
+    return component != nullptr && component->isEnabled() && ! isInertMaximise (*component) && ! FrameworkTree::isBlockedByModal (*component);
 }
 
 std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const

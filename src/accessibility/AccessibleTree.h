@@ -80,6 +80,14 @@ public:
     Atspi::Role getRole (Id id) const;
     Atspi::StateSet getStates (Id id) const;
 
+    /** Whether the keyboard can take it there. */
+    bool isFocusable (Id id) const;
+
+    /** Whether it takes what it is asked to do now: enabled, doing something,
+        and not behind a modal component.
+    */
+    bool acceptsInput (Id id) const;
+
     struct Relation
     {
         Atspi::Relation type;

@@ -174,7 +174,31 @@ int getState (sd_bus_message* call, void* userdata, sd_bus_error* error)
 int getAttributes (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
     auto target = targetOf (call, userdata, error);
-    return target ? sd_bus_reply_method_return (call, "a{ss}", 0) : -EINVAL;
+
+    if (! target)
+        return -EINVAL;
+
+    // As a toolkit's objects say: which one made them, and what kind of window a window is.
+    juce::StringPairArray attributes;
+    auto& tree = target->tree;
+
+    if (target->id != AccessibleTree::application)
+    {
+        attributes.set ("toolkit", "JUCE");
+
+        if (tree.isWindow (target->id))
+            attributes.set ("window-type", tree.getRole (target->id) == Atspi::Role::dialog ? "dialog" : tree.getRole (target->id) == Atspi::Role::frame ? "normal"
+                                                                                                                                                         : "popup-menu");
+    }
+
+    return reply (call, [&] (sd_bus_message* m)
+                  {
+                      sd_bus_message_open_container (m, 'a', "{ss}");
+
+                      for (auto& key : attributes.getAllKeys())
+                          sd_bus_message_append (m, "{ss}", key.toRawUTF8(), attributes[key].toRawUTF8());
+
+                      sd_bus_message_close_container (m); });
 }
 
 int getApplication (sd_bus_message* call, void* userdata, sd_bus_error* error)
@@ -240,8 +264,17 @@ int setApplicationId (sd_bus*, const char*, const char*, const char*, sd_bus_mes
     return result;
 }
 
-int getApplicationLocale (sd_bus_message* call, void*, sd_bus_error*)
+int getApplicationLocale (sd_bus_message* call, void*, sd_bus_error* error)
 {
+    uint32_t category = 0;
+
+    if (sd_bus_message_read (call, "u", &category) < 0)
+        return -EINVAL;
+
+    // AT-SPI's locale categories: messages, collate, ctype, monetary, numeric, time.
+    if (category > 5)
+        return invalidArgs (error, "The locale's category is 0 to 5, not " + juce::String (category));
+
     return sd_bus_reply_method_return (call, "s", localeName().toRawUTF8());
 }
 

@@ -134,6 +134,10 @@ int grabFocus (sd_bus_message* call, void* userdata, sd_bus_error* error)
 
     auto& tree = target->tree;
 
+    // What the keyboard cannot take the focus to, or not now, is left as it is.
+    if (! tree.isFocusable (target->id) || ! tree.acceptsInput (target->id))
+        return sd_bus_reply_method_return (call, "b", 0);
+
     // As the keyboard would: the framework moves its keyboard focus along.
     if (auto* handler = tree.handlerOf (target->id))
         handler->grabFocus();
@@ -158,6 +162,36 @@ int refuse (sd_bus_message* call, void* userdata, sd_bus_error* error)
     auto target = targetOf (call, userdata, error);
     return target ? sd_bus_reply_method_return (call, "b", 0) : -EINVAL;
 }
+
+/** A scroll of a kind AT-SPI has (0 top left to 6 anywhere) is refused as the others are; another kind is an error. */
+int scrollTo (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    uint32_t type = 0;
+
+    if (! target || sd_bus_message_read (call, "u", &type) < 0)
+        return -EINVAL;
+
+    if (type > 6)
+        return invalidArgs (error, "The kind of scroll is 0 to 6, not " + juce::String (type));
+
+    return sd_bus_reply_method_return (call, "b", 0);
+}
+
+int scrollToPoint (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    auto target = targetOf (call, userdata, error);
+    uint32_t type = 0;
+    int32_t x = 0, y = 0;
+
+    if (! target || sd_bus_message_read (call, "uii", &type, &x, &y) < 0)
+        return -EINVAL;
+
+    if (! coordinatesOf (type))
+        return noSuchCoordinates (error, type);
+
+    return sd_bus_reply_method_return (call, "b", 0);
+}
 } // namespace
 
 TAMRIN_BEGIN_VTABLE
@@ -178,8 +212,8 @@ const sd_bus_vtable* AtspiCalls::componentVtable()
         SD_BUS_METHOD ("SetExtents", "iiiiu", "b", refuse, 0),
         SD_BUS_METHOD ("SetPosition", "iiu", "b", refuse, 0),
         SD_BUS_METHOD ("SetSize", "ii", "b", refuse, 0),
-        SD_BUS_METHOD ("ScrollTo", "u", "b", refuse, 0),
-        SD_BUS_METHOD ("ScrollToPoint", "uii", "b", refuse, 0),
+        SD_BUS_METHOD ("ScrollTo", "u", "b", scrollTo, 0),
+        SD_BUS_METHOD ("ScrollToPoint", "uii", "b", scrollToPoint, 0),
         SD_BUS_VTABLE_END
     };
 

@@ -126,6 +126,10 @@ int doAction (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! type)
         return -EINVAL;
 
+    // What the mouse could not click (disabled, inert, behind a pop-up) is not done.
+    if (! target->tree.acceptsInput (target->id))
+        return sd_bus_reply_method_return (call, "b", 0);
+
     // A click is delivered by the message loop, as the mouse's is.
     auto done = target->tree.handlerOf (target->id)->getActions().invoke (*type);
     return sd_bus_reply_method_return (call, "b", (int) done);
@@ -183,6 +187,9 @@ int setCurrentValue (sd_bus*, const char* path, const char*, const char*, sd_bus
 
     if (value == nullptr || sd_bus_message_read (message, "d", &wanted) < 0)
         return -EINVAL;
+
+    if (auto target = targetOf (path, userdata, error); target && ! target->tree.acceptsInput (target->id))
+        return sd_bus_error_set (error, SD_BUS_ERROR_FAILED, "The control takes no input now");
 
     auto range = value->getRange();
 

@@ -82,6 +82,9 @@ AtspiServer::AtspiServer (BusConnection& b, AccessibleTree& t)
 
     sd_bus_slot* slot = nullptr;
 
+    if (sd_bus_add_filter (bus.get(), &slot, AtspiCalls::checkStandardArguments, this) >= 0)
+        slots.push_back (slot);
+
     if (sd_bus_add_object_vtable (bus.get(), &slot, Atspi::cachePath, Atspi::cacheInterface, AtspiCalls::cacheVtable(), this) >= 0)
         slots.push_back (slot);
 

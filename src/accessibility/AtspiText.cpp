@@ -4,6 +4,9 @@
 // on the screen; the caret and the selection.
 
 #include "AtspiCalls.h"
+#include "TextAttributes.h"
+
+#include <vector>
 
 namespace
 {
@@ -23,16 +26,111 @@ enum class Unit
 bool isSpace (juce::juce_wchar c) { return juce::CharacterFunctions::isWhitespace (c); }
 bool endsSentence (juce::juce_wchar c) { return c == '.' || c == '!' || c == '?'; }
 
-/** Where the piece of text that holds the offset starts and ends. Lines are
-    the text's own: the framework does not say where it wraps them.
+/** Which end of its pieces a boundary counts from: a word or a line from
+    where it starts (with the spaces or the line break after it) or from the
+    end of the one before (with those before it).
 */
-juce::Range<int> pieceAt (const juce::String& text, int offset, Unit unit)
+enum class Edge
+{
+    start,
+    end
+};
+
+/** Where each drawn line starts, as the text is laid out now: a line break,
+    or a character drawn lower than the one before it where the text wraps.
+*/
+std::vector<int> drawnLineStarts (juce::AccessibilityTextInterface& text, const juce::String& shown)
+{
+    std::vector<int> starts { 0 };
+    std::optional<int> lineTop;
+
+    for (int i = 0; i < shown.length(); ++i)
+    {
+        if (i > 0 && shown[i - 1] == '\n')
+        {
+            starts.push_back (i);
+            lineTop.reset();
+        }
+
+        if (shown[i] == '\n')
+            continue;
+
+        auto area = text.getTextBounds ({ i, i + 1 }).getBounds();
+
+        if (area.isEmpty())
+            continue;
+
+        if (lineTop.has_value() && area.getY() > *lineTop && starts.back() != i)
+            starts.push_back (i);
+
+        lineTop = area.getY();
+    }
+
+    return starts;
+}
+
+/** The drawn line that holds the offset: from its start to the next one's,
+    or from the end of the line before (its line break excluded) to its own end.
+*/
+juce::Range<int> lineAt (const std::vector<int>& starts, const juce::String& text, int offset, Edge edge)
+{
+    auto length = text.length();
+    offset = juce::jlimit (0, length, offset);
+
+    auto endOf = [&] (size_t line)
+    {
+        if (line + 1 >= starts.size())
+            return length;
+
+        auto next = starts[line + 1];
+        return next > 0 && text[next - 1] == '\n' ? next - 1 : next;
+    };
+
+    size_t line = 0;
+
+    if (edge == Edge::start)
+    {
+        while (line + 1 < starts.size() && starts[line + 1] <= offset)
+            ++line;
+
+        return { starts[line], line + 1 < starts.size() ? starts[line + 1] : length };
+    }
+
+    while (line + 1 < starts.size() && endOf (line) <= offset)
+        ++line;
+
+    return { line == 0 ? 0 : endOf (line - 1), endOf (line) };
+}
+
+/** Where the piece of text that holds the offset starts and ends, lines
+    as the text's own line breaks have them.
+*/
+juce::Range<int> pieceAt (const juce::String& text, int offset, Unit unit, Edge edge = Edge::start)
 {
     auto length = text.length();
     offset = juce::jlimit (0, length, offset);
 
     if (unit == Unit::character)
         return { offset, juce::jmin (length, offset + 1) };
+
+    if (unit == Unit::word && edge == Edge::end)
+    {
+        // From the end of the word before, the spaces before it included.
+        auto endsWord = [&text, length] (int i)
+        { return i > 0 && ! isSpace (text[i - 1]) && (i == length || isSpace (text[i])); };
+
+        auto start = offset;
+
+        while (start > 0 && ! endsWord (start))
+            --start;
+
+        auto end = start + 1;
+
+        while (end < length && ! endsWord (end))
+            ++end;
+
+        return { start, juce::jmin (length, end) };
+    }
 
     if (unit == Unit::line || unit == Unit::paragraph)
     {
@@ -99,7 +197,9 @@ juce::Range<int> pieceAt (const juce::String& text, int offset, Unit unit)
     return { start, end };
 }
 
-/** AT-SPI's older boundary types: 0 character, 1 and 2 word, 3 and 4 sentence, 5 and 6 line. */
+/** AT-SPI's older boundary types: 0 character, 1 and 2 word, 3 and 4 sentence, 5 and 6 line; the even ones count from the end. */
+Edge edgeOfBoundary (uint32_t boundary) { return boundary == 2 || boundary == 4 || boundary == 6 ? Edge::end : Edge::start; }
+
 std::optional<Unit> unitOfBoundary (uint32_t boundary)
 {
     switch (boundary)
@@ -215,6 +315,9 @@ int getStringAtOffset (sd_bus_message* call, void* userdata, sd_bus_error* error
     if (offset < 0 || offset > text.length())
         return replyWithPiece (call, text, {});
 
+    if (granularity == (uint32_t) Unit::line)
+        return replyWithPiece (call, text, lineAt (drawnLineStarts (t->text, text), text, offset, Edge::start));
+
     return replyWithPiece (call, text, pieceAt (text, offset, (Unit) granularity));
 }
 
@@ -238,12 +341,20 @@ int getTextNear (sd_bus_message* call, void* userdata, sd_bus_error* error, int 
     if (offset < 0 || offset > text.length())
         return replyWithPiece (call, text, {});
 
-    auto piece = pieceAt (text, offset, *unit);
+    auto edge = edgeOfBoundary (boundary);
+    std::function<juce::Range<int> (int)> at = [&] (int o)
+    { return pieceAt (text, o, *unit, edge); };
+
+    if (*unit == Unit::line)
+        at = [&, starts = drawnLineStarts (t->text, text)] (int o)
+        { return lineAt (starts, text, o, edge); };
+
+    auto piece = at (offset);
 
     if (direction < 0)
-        piece = piece.getStart() > 0 ? pieceAt (text, piece.getStart() - 1, *unit) : juce::Range<int>();
+        piece = piece.getStart() > 0 ? at (piece.getStart() - 1) : juce::Range<int>();
     else if (direction > 0)
-        piece = piece.getEnd() < text.length() ? pieceAt (text, piece.getEnd(), *unit) : juce::Range<int> (text.length(), text.length());
+        piece = piece.getEnd() < text.length() ? at (piece.getEnd()) : juce::Range<int> (text.length(), text.length());
 
     return replyWithPiece (call, text, piece);
 }
@@ -349,6 +460,10 @@ int select (sd_bus_message* call, const TextTarget& t, int start, int end)
 {
     auto length = t.text.getTotalNumCharacters();
 
+    // Text only read has no caret to move and nothing to select, as a label's.
+    if (t.text.isReadOnly() || ! t.target.tree.acceptsInput (t.target.id))
+        return sd_bus_reply_method_return (call, "b", 0);
+
     if (start < 0 || end < start || end > length)
         return sd_bus_reply_method_return (call, "b", 0);
 
@@ -408,28 +523,98 @@ int setCaretOffset (sd_bus_message* call, void* userdata, sd_bus_error* error)
     return select (call, *t, offset, offset);
 }
 
-// The framework gives no attributes of text: none, over the whole text.
+/** Appends attributes as a{ss}. */
+void appendAttributes (sd_bus_message* m, const juce::StringPairArray& attributes)
+{
+    sd_bus_message_open_container (m, 'a', "{ss}");
+
+    for (auto& key : attributes.getAllKeys())
+        sd_bus_message_append (m, "{ss}", key.toRawUTF8(), attributes[key].toRawUTF8());
+
+    sd_bus_message_close_container (m);
+}
+
+juce::StringPairArray defaultAttributesOf (const TextTarget& t)
+{
+    if (auto* component = t.target.tree.componentOf (t.target.id))
+        return TextAttributes::of (*component);
+
+    return {};
+}
+
+/** What sets the one run of the text apart from the defaults: its direction, as its toolkit's text says. */
+juce::StringPairArray runAttributes()
+{
+    juce::StringPairArray run;
+    run.set ("direction", "ltr");
+    return run;
+}
+
+/** The text is drawn in one style: one run, all of it, at any offset within. */
+int replyWithRun (sd_bus_message* call, const TextTarget& t, int offset, bool withDefaults)
+{
+    auto length = t.text.getTotalNumCharacters();
+
+    if (offset < 0 || offset > length)
+        return sd_bus_reply_method_return (call, "a{ss}ii", 0, 0, 0);
+
+    auto attributes = withDefaults ? defaultAttributesOf (t) : juce::StringPairArray();
+    attributes.addArray (runAttributes());
+
+    return reply (call, [&] (sd_bus_message* m)
+                  {
+                      appendAttributes (m, attributes);
+                      sd_bus_message_append (m, "ii", 0, (int32_t) length); });
+}
+
 int getAttributes (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
     auto t = textOf (call, userdata, error);
-    return t ? sd_bus_reply_method_return (call, "a{ss}ii", 0, 0, (int32_t) t->text.getTotalNumCharacters()) : -EINVAL;
+    int32_t offset = 0;
+
+    if (! t || sd_bus_message_read (call, "i", &offset) < 0)
+        return -EINVAL;
+
+    return replyWithRun (call, *t, offset, false);
 }
 
 int getAttributeRun (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
-    return getAttributes (call, userdata, error);
+    auto t = textOf (call, userdata, error);
+    int32_t offset = 0;
+    int withDefaults = 0;
+
+    if (! t || sd_bus_message_read (call, "ib", &offset, &withDefaults) < 0)
+        return -EINVAL;
+
+    return replyWithRun (call, *t, offset, withDefaults != 0);
 }
 
 int getAttributeValue (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
     auto t = textOf (call, userdata, error);
-    return t ? sd_bus_reply_method_return (call, "s", "") : -EINVAL;
+    int32_t offset = 0;
+    const char* name = nullptr;
+
+    if (! t || sd_bus_message_read (call, "is", &offset, &name) < 0)
+        return -EINVAL;
+
+    auto attributes = defaultAttributesOf (*t);
+    attributes.addArray (runAttributes());
+    auto inText = offset >= 0 && offset <= t->text.getTotalNumCharacters();
+    return sd_bus_reply_method_return (call, "s", inText ? attributes[juce::String::fromUTF8 (name)].toRawUTF8() : "");
 }
 
 int getDefaultAttributes (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
     auto t = textOf (call, userdata, error);
-    return t ? sd_bus_reply_method_return (call, "a{ss}", 0) : -EINVAL;
+
+    if (! t)
+        return -EINVAL;
+
+    auto attributes = defaultAttributesOf (*t);
+    return reply (call, [&] (sd_bus_message* m)
+                  { appendAttributes (m, attributes); });
 }
 
 int getBoundedRanges (sd_bus_message* call, void* userdata, sd_bus_error* error)

@@ -24,8 +24,12 @@ const char* Atspi::nameOf (State state)
             return "focusable";
         case State::focused:
             return "focused";
+        case State::hasTooltip:
+            return "has-tooltip";
         case State::horizontal:
             return "horizontal";
+        case State::iconified:
+            return "iconified";
         case State::modal:
             return "modal";
         case State::multiLine:

@@ -1,6 +1,8 @@
 #include "FrameworkTree.h"
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace
 {
@@ -13,6 +15,34 @@ AccessibilityHandler* enclosingHandler (juce::Component* component)
             return handler;
 
     return nullptr;
+}
+
+/** Where the framework's traverser puts each component: its explicit order, those on top, top to bottom, left to right. */
+auto traversalOrder (const juce::Component* c)
+{
+    auto order = c->getExplicitFocusOrder();
+    return std::make_tuple (order > 0 ? order : std::numeric_limits<int>::max(), c->isAlwaysOnTop() ? 0 : 1, c->getY(), c->getX());
+}
+
+/** What the framework's traverser gives, in its order, the disabled components too. */
+void findAllComponents (juce::Component& parent, std::vector<juce::Component*>& components)
+{
+    std::vector<juce::Component*> local;
+
+    for (auto* c : parent.getChildren())
+        if (c->isVisible())
+            local.push_back (c);
+
+    std::stable_sort (local.begin(), local.end(), [] (const juce::Component* a, const juce::Component* b)
+                      { return traversalOrder (a) < traversalOrder (b); });
+
+    for (auto* c : local)
+    {
+        components.push_back (c);
+
+        if (! c->isFocusContainer())
+            findAllComponents (*c, components);
+    }
 }
 
 bool isShownAndHeeded (const AccessibilityHandler& handler)
@@ -72,9 +102,32 @@ bool isAncestorOf (const AccessibilityHandler& ancestor, const AccessibilityHand
 }
 } // namespace
 
+bool FrameworkTree::isBlockedByModal (const juce::Component& component)
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->isVisible() && component.isCurrentlyBlockedByAnotherModalComponent();
+}
+
+juce::AccessibleState FrameworkTree::stateOf (const AccessibilityHandler& handler)
+{
+    auto state = handler.getCurrentState();
+    auto& component = handler.getComponent();
+
+    if (state.isIgnored() || ! isBlockedByModal (component))
+        return state;
+
+    // A label being edited hands its place to its editor.
+    if (auto* label = dynamic_cast<const juce::Label*> (&component); label != nullptr && label->isBeingEdited())
+        return state;
+
+    // What the framework's own state would have been: everything is focusable to it.
+    state = state.withFocusable();
+    return handler.hasFocus (false) ? state.withFocused() : state;
+}
+
 bool FrameworkTree::showsInItsWindow (const AccessibilityHandler& handler)
 {
-    if (handler.getCurrentState().isAccessibleOffscreen())
+    if (stateOf (handler).isAccessibleOffscreen())
         return true;
 
     auto& component = handler.getComponent();
@@ -109,20 +162,18 @@ std::vector<AccessibilityHandler*> FrameworkTree::childrenOf (const Accessibilit
     {
         auto* found = enclosingHandler (candidate);
 
-        if (found == nullptr || ! found->getCurrentState().isFocusable() || ! isAncestorOf (handler, found))
+        if (found == nullptr || ! stateOf (*found).isFocusable() || ! isAncestorOf (handler, found))
             return;
 
         if (auto* shown = shownDescendant (found); shown != nullptr && std::find (children.begin(), children.end(), shown) == children.end())
             children.push_back (shown);
     };
 
-    if (auto traverser = component.createFocusTraverser())
-    {
-        add (traverser->getDefaultComponent (&component));
+    std::vector<juce::Component*> candidates;
+    findAllComponents (component, candidates);
 
-        for (auto* candidate : traverser->getAllComponents (&component))
-            add (candidate);
-    }
+    for (auto* candidate : candidates)
+        add (candidate);
 
     return children;
 }

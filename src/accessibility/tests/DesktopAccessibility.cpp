@@ -1,6 +1,7 @@
 #include "DesktopAccessibility.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -213,8 +214,13 @@ DesktopAccessibility::Answer DesktopAccessibility::ask (const std::string& path,
 {
     auto words = juce::StringArray::fromTokens (juce::String (request), " ", "");
     auto verb = words[0];
-    auto interface = words[1].upToFirstOccurrenceOf (".", false, false).toStdString();
-    auto member = words[1].fromFirstOccurrenceOf (".", false, false).toStdString();
+    // "Properties.Get" is D-Bus's own interface; the others are AT-SPI's.
+    auto interface = words[1].upToLastOccurrenceOf (".", false, false).toStdString();
+    auto member = words[1].fromLastOccurrenceOf (".", false, false).toStdString();
+
+    if (interface == "Properties")
+        interface = "org.freedesktop.DBus.Properties";
+
     auto fullInterface = "org.a11y.atspi." + interface;
 
     if (verb == "get")
@@ -232,7 +238,8 @@ DesktopAccessibility::Answer DesktopAccessibility::ask (const std::string& path,
             switch (types[i])
             {
                 case 'd':
-                    sd_bus_message_append (m, "d", value == "nan" ? std::nan ("") : value.getDoubleValue());
+                    // As C reads it: "nan", "inf", "-0", "1e308".
+                    sd_bus_message_append (m, "d", std::strtod (value.toRawUTF8(), nullptr));
                     break;
                 case 'i':
                     sd_bus_message_append (m, "i", (int32_t) value.getIntValue());
@@ -382,6 +389,12 @@ std::string DesktopAccessibility::textOfOne (sd_bus_message* m, bool statesAsNam
     }
 }
 
+/** A long name (a text called what it says) by its start: "This application allows the user to set...". */
+static std::string shortened (const std::string& name)
+{
+    return name.size() <= 40 ? name : juce::String (name.substr (0, 40)).trimEnd().toStdString() + "...";
+}
+
 std::string DesktopAccessibility::labelOf (const std::string& path)
 {
     auto role = call (path, "Accessible", "GetRoleName");
@@ -389,7 +402,7 @@ std::string DesktopAccessibility::labelOf (const std::string& path)
                       { sd_bus_message_append (m, "ss", Atspi::accessibleInterface, "Name"); });
 
     if (role.error.empty() && name.error.empty())
-        labels[path] = role.value + " " + inQuotes (name.value);
+        labels[path] = role.value + " " + inQuotes (shortened (name.value));
 
     if (auto known = labels.find (path); known != labels.end())
         return known->second;

@@ -38,37 +38,37 @@ const TreeCase treeCases[] = {
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
         "    panel '' [enabled sensitive showing visible]",
         "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
-        "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
-        "      push button 'Refresh' [enabled focusable sensitive showing visible]",
-        "      radio button 'Stereo Mix' [checked enabled focusable sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
-        "      radio button 'Split' [enabled focusable sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
+        "      combo box 'Device Connection:' [collapsed enabled expandable focusable has-tooltip sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
+        "      push button 'Refresh' [enabled focusable has-tooltip sensitive showing visible]",
+        "      radio button 'Stereo Mix' [checked enabled focusable has-tooltip sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
+        "      radio button 'Split' [enabled focusable has-tooltip sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
         "      label 'Sensitivity (dB)' [enabled sensitive showing visible] [(label-for [slider 'Sensitivity (dB)'])]",
-        "      slider 'Sensitivity (dB)' [enabled focusable horizontal sensitive showing visible] value 4 [(labelled-by [label 'Sensitivity (dB)'])]",
-        "      static '' [enabled focusable multi-line sensitive showing visible read-only]",
+        "      slider 'Sensitivity (dB)' [enabled focusable has-tooltip horizontal sensitive showing visible] value 4 [(labelled-by [label 'Sensitivity (dB)'])]",
+        "      label 'This application allows the user to set...' [enabled multi-line sensitive showing visible read-only]",
         "      label 'V1.2' [enabled sensitive showing visible]" } },
     { "Split", readerSplit35, true, {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
         "    panel '' [enabled sensitive showing visible]",
         "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
-        "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
-        "      push button 'Refresh' [enabled focusable sensitive showing visible]",
-        "      radio button 'Stereo Mix' [enabled focusable sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
-        "      radio button 'Split' [checked enabled focusable sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
+        "      combo box 'Device Connection:' [collapsed enabled expandable focusable has-tooltip sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
+        "      push button 'Refresh' [enabled focusable has-tooltip sensitive showing visible]",
+        "      radio button 'Stereo Mix' [enabled focusable has-tooltip sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
+        "      radio button 'Split' [checked enabled focusable has-tooltip sensitive showing visible checkable] [(member-of [radio button 'Stereo Mix', radio button 'Split'])]",
         "      label 'Sensitivity Ch1 (dB)' [enabled sensitive showing visible] [(label-for [slider 'Sensitivity Ch1 (dB)'])]",
-        "      slider 'Sensitivity Ch1 (dB)' [enabled focusable horizontal sensitive showing visible] value 3 [(labelled-by [label 'Sensitivity Ch1 (dB)'])]",
+        "      slider 'Sensitivity Ch1 (dB)' [enabled focusable has-tooltip horizontal sensitive showing visible] value 3 [(labelled-by [label 'Sensitivity Ch1 (dB)'])]",
         "      label 'Sensitivity Ch2 (dB)' [enabled sensitive showing visible] [(label-for [slider 'Sensitivity Ch2 (dB)'])]",
-        "      slider 'Sensitivity Ch2 (dB)' [enabled focusable horizontal sensitive showing visible] value 5 [(labelled-by [label 'Sensitivity Ch2 (dB)'])]",
-        "      static '' [enabled focusable multi-line sensitive showing visible read-only]",
+        "      slider 'Sensitivity Ch2 (dB)' [enabled focusable has-tooltip horizontal sensitive showing visible] value 5 [(labelled-by [label 'Sensitivity Ch2 (dB)'])]",
+        "      label 'This application allows the user to set...' [enabled multi-line sensitive showing visible read-only]",
         "      label 'V1.2' [enabled sensitive showing visible]" } },
     { "NoAmplifier", readerStereo4, false, {
         "application 'Tamrin Mirovel' []",
         "  frame 'Tamrin Mirovel' [active enabled sensitive showing visible]",
         "    panel '' [enabled sensitive showing visible]",
         "      label 'Device Connection:' [enabled sensitive showing visible] [(label-for [combo box 'Device Connection:'])]",
-        "      combo box 'Device Connection:' [collapsed enabled expandable focusable sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
-        "      push button 'Refresh' [enabled focusable sensitive showing visible]",
-        "      static '' [enabled focusable multi-line sensitive showing visible read-only]",
+        "      combo box 'Device Connection:' [collapsed enabled expandable focusable has-tooltip sensitive showing visible has-popup] [(labelled-by [label 'Device Connection:'])]",
+        "      push button 'Refresh' [enabled focusable has-tooltip sensitive showing visible]",
+        "      label 'This application allows the user to set...' [enabled multi-line sensitive showing visible read-only]",
         "      label 'V1.2' [enabled sensitive showing visible]" } },
 };
 // clang-format on
@@ -105,7 +105,7 @@ TEST_F (TheTreeAtAScale, LeavesOutNothingTheWindowShows)
     start (readerStereo4, false);
     auto tree = desktop->readTree();
 
-    for (auto* control : { "push button 'Refresh'", "static ''", "label 'V1.2'" })
+    for (auto* control : { "push button 'Refresh'", "label 'This application allows the user to set...'", "label 'V1.2'" })
         EXPECT_TRUE (std::any_of (tree.begin(), tree.end(), [control] (auto& line)
                                   { return line.find (control) != std::string::npos; }))
             << control << " is missing from " << ::testing::PrintToString (tree);

@@ -61,9 +61,9 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
         print("\n" + "\n".join(tree))
         self.assertEqual(tree[0], "application 'Tamrin Mirovel' []")
         self.assertEqual(tree[1], f"  frame 'Tamrin Mirovel' [active, enabled, sensitive, showing, visible] at ({left}, {top}, {width}, {height})")
-        self.assertIn(f"      combo box 'Device Connection:' [collapsed, enabled, expandable, focusable, has popup, sensitive, showing, visible]"
+        self.assertIn(f"      combo box 'Device Connection:' [collapsed, enabled, expandable, focusable, has popup, has tooltip, sensitive, showing, visible]"
                       f" text 'Please select...' labelled-by label 'Device Connection:' at ({x + 232}, {y + 144}, 216, 24)", tree)
-        self.assertIn(f"      push button 'Refresh' [enabled, focusable, sensitive, showing, visible] at ({x + 448}, {y + 144}, 71, 24)", tree)
+        self.assertIn(f"      push button 'Refresh' [enabled, focusable, has tooltip, sensitive, showing, visible] at ({x + 448}, {y + 144}, 71, 24)", tree)
         # No amplifier: no mode and no level to read.
         self.assertFalse([line for line in tree if "radio button" in line or "slider" in line], tree)
 
