@@ -150,7 +150,7 @@ AccessibleTree::Id AccessibleTree::forget (const juce::Component* address)
 juce::AccessibilityHandler* AccessibleTree::handlerOf (Id id) const
 {
     if (auto* component = componentOf (id))
-        if (auto* handler = component->getAccessibilityHandler(); handler != nullptr && ! handler->isIgnored())
+        if (auto* handler = component->getAccessibilityHandler(); handler != nullptr && ! FrameworkTree::isIgnored (*handler))
             return handler;
 
     return nullptr;
@@ -215,7 +215,7 @@ std::vector<AccessibleTree::Id> AccessibleTree::getChildren (Id id) const
     else if (auto* handler = handlerOf (id))
     {
         for (auto* child : FrameworkTree::childrenOf (*handler))
-            if (! child->isIgnored())
+            if (! FrameworkTree::isIgnored (*child))
                 children.push_back (idOf (child->getComponent()));
     }
 
@@ -309,7 +309,12 @@ Atspi::Role AccessibleTree::getRole (Id id) const
         return Atspi::Role::application;
 
     if (auto* handler = handlerOf (id))
+    {
+        if (FrameworkTree::isUnchoosableItem (*handler))
+            return Atspi::Role::menuItem;
+
         return asShownText (handler->getComponent()) != nullptr ? Atspi::Role::label : Atspi::roleFor (handler->getRole());
+    }
 
     return Atspi::Role::invalid;
 }
@@ -338,7 +343,7 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     };
 
     // Behind a pop-up a window keeps its states: a reader's actions there are refused.
-    auto enabled = component->isEnabled() && ! isInertMaximise (*component);
+    auto enabled = component->isEnabled() && ! isInertMaximise (*component) && ! FrameworkTree::isUnchoosableItem (*handler);
     set (State::enabled, enabled);
     set (State::sensitive, enabled);
     set (State::visible, component->isVisible());
@@ -405,13 +410,18 @@ bool AccessibleTree::isFocusable (Id id) const
     // arrow keys), and a panel holding controls is not one of them.
     auto& component = handler->getComponent();
     auto state = FrameworkTree::stateOf (*handler);
-    return state.isFocusable() && (component.getWantsKeyboardFocus() || state.isSelectable()) && ! isPanel (*handler) && asShownText (component) == nullptr;
+    return state.isFocusable() && (component.getWantsKeyboardFocus() || state.isSelectable()) && ! isPanel (*handler) && asShownText (component) == nullptr && ! FrameworkTree::isUnchoosableItem (*handler);
 }
 
 bool AccessibleTree::acceptsInput (Id id) const
 {
-    auto* component = handlerOf (id) != nullptr ? componentOf (id) : nullptr;
-    return component != nullptr && component->isEnabled() && ! isInertMaximise (*component) && ! FrameworkTree::isBlockedByModal (*component);
+    auto* handler = handlerOf (id);
+
+    if (handler == nullptr)
+        return false;
+
+    auto& component = handler->getComponent();
+    return component.isEnabled() && ! isInertMaximise (component) && ! FrameworkTree::isUnchoosableItem (*handler) && ! FrameworkTree::isBlockedByModal (component);
 }
 
 std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const
@@ -457,9 +467,31 @@ std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const
     return relations;
 }
 
+juce::StringPairArray AccessibleTree::getAttributes (Id id) const
+{
+    juce::StringPairArray attributes;
+
+    if (id == application || handlerOf (id) == nullptr)
+        return attributes;
+
+    attributes.set ("toolkit", "JUCE");
+
+    if (isWindow (id))
+    {
+        auto role = getRole (id);
+        attributes.set ("window-type", role == Atspi::Role::dialog ? "dialog" : role == Atspi::Role::frame ? "normal"
+                                                                                                           : "popup-menu");
+    }
+
+    return attributes;
+}
+
 juce::StringArray AccessibleTree::getInterfaces (Id id) const
 {
     juce::StringArray interfaces { Atspi::accessibleInterface };
+
+    // Every object answers for what lies below it.
+    interfaces.add (Atspi::collectionInterface);
 
     if (id == application)
     {

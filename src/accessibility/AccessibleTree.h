@@ -96,6 +96,9 @@ public:
 
     std::vector<Relation> getRelations (Id id) const;
 
+    /** What a toolkit says of its objects: that it made them, and what kind of window a window is. */
+    juce::StringPairArray getAttributes (Id id) const;
+
     /** The AT-SPI interfaces it answers, Accessible first. */
     juce::StringArray getInterfaces (Id id) const;
 

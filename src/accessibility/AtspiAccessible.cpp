@@ -178,18 +178,7 @@ int getAttributes (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! target)
         return -EINVAL;
 
-    // As a toolkit's objects say: which one made them, and what kind of window a window is.
-    juce::StringPairArray attributes;
-    auto& tree = target->tree;
-
-    if (target->id != AccessibleTree::application)
-    {
-        attributes.set ("toolkit", "JUCE");
-
-        if (tree.isWindow (target->id))
-            attributes.set ("window-type", tree.getRole (target->id) == Atspi::Role::dialog ? "dialog" : tree.getRole (target->id) == Atspi::Role::frame ? "normal"
-                                                                                                                                                         : "popup-menu");
-    }
+    auto attributes = target->tree.getAttributes (target->id);
 
     return reply (call, [&] (sd_bus_message* m)
                   {

@@ -46,6 +46,7 @@ const sd_bus_vtable* actionVtable();
 const sd_bus_vtable* valueVtable();
 const sd_bus_vtable* textVtable();
 const sd_bus_vtable* tableCellVtable();
+const sd_bus_vtable* collectionVtable();
 } // namespace AtspiCalls
 
 // sd-bus's vtable macros use C's designated initialisers.

@@ -23,6 +23,7 @@ const Registered objectInterfaces[] = {
     { Atspi::valueInterface, AtspiCalls::valueVtable },
     { Atspi::textInterface, AtspiCalls::textVtable },
     { Atspi::tableCellInterface, AtspiCalls::tableCellVtable },
+    { Atspi::collectionInterface, AtspiCalls::collectionVtable },
 };
 
 /** Whether the path names an object that answers the interface, now. */

@@ -22,6 +22,7 @@ constexpr const char* actionInterface = "org.a11y.atspi.Action";
 constexpr const char* valueInterface = "org.a11y.atspi.Value";
 constexpr const char* textInterface = "org.a11y.atspi.Text";
 constexpr const char* tableCellInterface = "org.a11y.atspi.TableCell";
+constexpr const char* collectionInterface = "org.a11y.atspi.Collection";
 constexpr const char* cacheInterface = "org.a11y.atspi.Cache";
 constexpr const char* objectEvents = "org.a11y.atspi.Event.Object";
 constexpr const char* windowEvents = "org.a11y.atspi.Event.Window";

@@ -47,7 +47,7 @@ void findAllComponents (juce::Component& parent, std::vector<juce::Component*>& 
 
 bool isShownAndHeeded (const AccessibilityHandler& handler)
 {
-    return ! handler.isIgnored() && FrameworkTree::showsInItsWindow (handler);
+    return ! FrameworkTree::isIgnored (handler) && FrameworkTree::showsInItsWindow (handler);
 }
 
 /** The nearest of it and its ancestors that a reader is shown. */
@@ -101,6 +101,22 @@ bool isAncestorOf (const AccessibilityHandler& ancestor, const AccessibilityHand
     return false;
 }
 } // namespace
+
+bool FrameworkTree::isUnchoosableItem (const AccessibilityHandler& handler)
+{
+    if (handler.getRole() != juce::AccessibilityRole::ignored || handler.getTitle().isEmpty())
+        return false;
+
+    // An item is given an ignored handler, with the item's text as its title, when it cannot be triggered.
+    auto* window = handler.getComponent().getTopLevelComponent();
+    auto* windowHandler = window != &handler.getComponent() ? window->getAccessibilityHandler() : nullptr;
+    return windowHandler != nullptr && windowHandler->getRole() == juce::AccessibilityRole::popupMenu;
+}
+
+bool FrameworkTree::isIgnored (const AccessibilityHandler& handler)
+{
+    return handler.isIgnored() && ! isUnchoosableItem (handler);
+}
 
 bool FrameworkTree::isBlockedByModal (const juce::Component& component)
 {

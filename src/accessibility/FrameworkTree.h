@@ -31,6 +31,14 @@ std::vector<juce::AccessibilityHandler*> childrenOf (const juce::AccessibilityHa
 */
 juce::AccessibleState stateOf (const juce::AccessibilityHandler& handler);
 
+/** A pop-up menu's item that cannot be chosen, such as the "(no choices)" an
+    empty list shows: the framework leaves it out, a reader hears it there.
+*/
+bool isUnchoosableItem (const juce::AccessibilityHandler& handler);
+
+/** Whether the framework leaves it out of its tree, and a reader does too. */
+bool isIgnored (const juce::AccessibilityHandler& handler);
+
 /** Whether a modal component shown takes the input it would get. */
 bool isBlockedByModal (const juce::Component& component);
 
