@@ -388,7 +388,7 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     if (component->isOnDesktop())
     {
         set (State::active, isActive (id));
-        set (State::iconified, component->isShowing() && component->getPeer() != nullptr && component->getPeer()->isMinimised());
+        set (State::iconified, component->isVisible() && component->getPeer() != nullptr && component->getPeer()->isMinimised());
         set (State::modal, component->isCurrentlyModal (false));
 
         if (auto* peer = component->getPeer())
