@@ -258,6 +258,22 @@ TEST_F (TheFocusAReaderFollows, AndGivesIt)
     EXPECT_EQ (ports.takeEvents(), (Events { "B0 06 05" }));
 }
 
+TEST_F (TheFocusAReaderFollows, ButNotWhereTheKeyboardCannotGo)
+{
+    start (readerStereo4, true);
+    ASSERT_EQ (desktop->ask (desktop->find ("push button 'Refresh'"), "call Component.GrabFocus").value, "true");
+    desktop->takeEvents();
+
+    // As GTK: false, and the focus stays where it was.
+    for (auto* object : { "panel ''", "frame 'Tamrin Mirovel'", "label 'Device Connection:'", "label 'V1.2'", "label 'This application allows the user to set...'" })
+    {
+        EXPECT_EQ (desktop->ask (desktop->find (object), "call Component.GrabFocus").value, "false") << object;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_EQ (focused != nullptr ? focused->getName() : "nothing", "Refresh") << object;
+        EXPECT_EQ (desktop->takeEvents(), Announced {}) << object;
+    }
+}
+
 //==============================================================================
 using WindowsAReaderSees = ScreenReaderTest;
 
