@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <typeinfo>
 
 namespace
 {
@@ -185,8 +186,13 @@ std::vector<AccessibilityHandler*> FrameworkTree::childrenOf (const Accessibilit
             children.push_back (shown);
     };
 
+    // A traverser of a component's own has the last word; the framework's own leaves out the disabled.
     std::vector<juce::Component*> candidates;
-    findAllComponents (component, candidates);
+
+    if (auto traverser = component.createFocusTraverser(); traverser != nullptr && typeid (*traverser) != typeid (juce::FocusTraverser))
+        candidates = traverser->getAllComponents (&component);
+    else
+        findAllComponents (component, candidates);
 
     for (auto* candidate : candidates)
         add (candidate);
