@@ -179,15 +179,8 @@ int getAttributes (sd_bus_message* call, void* userdata, sd_bus_error* error)
         return -EINVAL;
 
     auto attributes = target->tree.getAttributes (target->id);
-
     return reply (call, [&] (sd_bus_message* m)
-                  {
-                      sd_bus_message_open_container (m, 'a', "{ss}");
-
-                      for (auto& key : attributes.getAllKeys())
-                          sd_bus_message_append (m, "{ss}", key.toRawUTF8(), attributes[key].toRawUTF8());
-
-                      sd_bus_message_close_container (m); });
+                  { appendAttributes (m, attributes); });
 }
 
 int getApplication (sd_bus_message* call, void* userdata, sd_bus_error* error)

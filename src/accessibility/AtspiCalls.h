@@ -29,6 +29,17 @@ int invalidArgs (sd_bus_error* error, const juce::String& reason);
 /** Replies to a call with what append adds. */
 int reply (sd_bus_message* call, const std::function<void (sd_bus_message*)>& append);
 
+/** Attributes as AT-SPI sends them, a{ss}. */
+inline void appendAttributes (sd_bus_message* m, const juce::StringPairArray& attributes)
+{
+    sd_bus_message_open_container (m, 'a', "{ss}");
+
+    for (auto& key : attributes.getAllKeys())
+        sd_bus_message_append (m, "{ss}", key.toRawUTF8(), attributes[key].toRawUTF8());
+
+    sd_bus_message_close_container (m);
+}
+
 /** A number as a person writes it: 10, not 10.0. */
 juce::String numberText (double value);
 

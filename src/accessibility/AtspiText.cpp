@@ -523,17 +523,6 @@ int setCaretOffset (sd_bus_message* call, void* userdata, sd_bus_error* error)
     return select (call, *t, offset, offset);
 }
 
-/** Appends attributes as a{ss}. */
-void appendAttributes (sd_bus_message* m, const juce::StringPairArray& attributes)
-{
-    sd_bus_message_open_container (m, 'a', "{ss}");
-
-    for (auto& key : attributes.getAllKeys())
-        sd_bus_message_append (m, "{ss}", key.toRawUTF8(), attributes[key].toRawUTF8());
-
-    sd_bus_message_close_container (m);
-}
-
 juce::StringPairArray defaultAttributesOf (const TextTarget& t)
 {
     if (auto* component = t.target.tree.componentOf (t.target.id))

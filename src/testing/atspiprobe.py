@@ -18,22 +18,9 @@ import time
 
 import pyatspi
 
+from atspireader import application, objects
+
 TIMEOUT = 60
-
-
-def application(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    raise SystemExit(f"no application named {name} on the accessibility bus")
-
-
-def objects(root):
-    yield root
-    for i in range(root.childCount):
-        child = root.getChildAtIndex(i)
-        if child is not None:
-            yield from objects(child)
 
 
 def states(obj):

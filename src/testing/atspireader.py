@@ -19,11 +19,11 @@ import pyatspi
 APPLICATION = "Tamrin Mirovel"
 
 
-def application():
+def application(name=APPLICATION):
     for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == APPLICATION:
+        if app is not None and app.name == name:
             return app
-    raise SystemExit(f"no application named {APPLICATION} on the accessibility bus")
+    raise SystemExit(f"no application named {name} on the accessibility bus")
 
 
 def objects(root):
