@@ -48,16 +48,27 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
 
         tree = self.bus.tree()
         print("\nStereo Mix:\n" + "\n".join(tree))
-        self.assertTrue(with_prefix(tree, "combo box 'Device Connection:' [collapsed, enabled, expandable, focusable, has popup, sensitive, showing,"
+        self.assertTrue(with_prefix(tree, "combo box 'Device Connection:' [collapsed, enabled, expandable, focusable, has popup, has tooltip, sensitive, showing,"
                                           " visible] text 'TAMRIN Sim' labelled-by label 'Device Connection:'"), tree)
         self.assertTrue(with_prefix(tree, "radio button 'Stereo Mix' [checkable, checked,"), tree)
-        self.assertTrue(with_prefix(tree, "slider 'Sensitivity (dB)' [enabled, focusable, horizontal, sensitive, showing, visible] value 4 of 0..10 by 1 labelled-by label 'Sensitivity (dB)'"), tree)
+        self.assertTrue(with_prefix(tree, "slider 'Sensitivity (dB)' [enabled, focusable, has tooltip, horizontal, sensitive, showing, visible] value 4 of 0..10 by 1 labelled-by label 'Sensitivity (dB)'"), tree)
         self.assertEqual(with_prefix(tree, "slider 'Sensitivity Ch2"), [])
 
         # A level set through the reader: what dragging the slider there sends.
         with self.expect_sent(["B0 06 07"]):
             self.assertEqual(self.bus.reader("set", "slider", "Sensitivity (dB)", "7"), ["ok"])
         self.assertTrue(self.bus.reader("set", "slider", "Sensitivity (dB)", "11")[0].startswith("refused"))
+
+        # Hostile values: refused, and nothing sent.
+        for value in ("nan", "inf", "-inf", "1e308", "10.4999", "-1e-300"):
+            self.assertTrue(self.bus.reader("set", "slider", "Sensitivity (dB)", value)[0].startswith("refused"), value)
+        self.assert_nothing_more()
+
+        # Minus zero is zero; a value just below a half goes down to its step.
+        with self.expect_sent(["B0 06 00"]):
+            self.assertEqual(self.bus.reader("set", "slider", "Sensitivity (dB)", "-0"), ["ok"])
+        with self.expect_sent(["B0 06 06"]):
+            self.assertEqual(self.bus.reader("set", "slider", "Sensitivity (dB)", "6.4999"), ["ok"])
         self.assert_nothing_more()
 
         # A mode chosen through the reader: what a click on it sends.
@@ -67,8 +78,8 @@ class ScreenReaderAndTheAmplifierTest(EndToEndTest):
         tree = self.bus.tree()
         print("\nSplit:\n" + "\n".join(tree))
         self.assertTrue(with_prefix(tree, "radio button 'Split' [checkable, checked,"), tree)
-        self.assertTrue(with_prefix(tree, "slider 'Sensitivity Ch1 (dB)' [enabled, focusable, horizontal, sensitive, showing, visible] value 3 of 0..10 by 1"), tree)
-        self.assertTrue(with_prefix(tree, "slider 'Sensitivity Ch2 (dB)' [enabled, focusable, horizontal, sensitive, showing, visible] value 5 of 0..10 by 1"), tree)
+        self.assertTrue(with_prefix(tree, "slider 'Sensitivity Ch1 (dB)' [enabled, focusable, has tooltip, horizontal, sensitive, showing, visible] value 3 of 0..10 by 1"), tree)
+        self.assertTrue(with_prefix(tree, "slider 'Sensitivity Ch2 (dB)' [enabled, focusable, has tooltip, horizontal, sensitive, showing, visible] value 5 of 0..10 by 1"), tree)
 
         # A Tab, heard as the focus moving to the device list.
         listener = self.bus.listen()
