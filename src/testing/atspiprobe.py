@@ -3,7 +3,7 @@ the accessibility bus, so that a test proves each on a GTK window before it
 holds the window to the same answer. Run as a program, one probe at a time,
 its findings one JSON object on standard output:
 
-    atspiprobe.py APPLICATION refusals        GrabFocus on a label and on the frame, the caret in a label's text
+    atspiprobe.py APPLICATION refusals        GrabFocus on a label, the frame and the title bar's buttons, the caret in a label's text
     atspiprobe.py APPLICATION attributes      the frame's attributes, the names of a label's text attributes
     atspiprobe.py APPLICATION words           a label's text by word ends and word starts
     atspiprobe.py APPLICATION collection      GetMatches by role, states and interfaces, against the tree's order
@@ -58,11 +58,13 @@ def wait_for(condition):
 def refusals(app):
     frame = frame_of(app)
     label = a_label(frame)
+    title_bar = [o for o in objects(frame) if o.getRoleName() == "push button" and o.name in ("Minimise", "Minimize", "Close")]
     before = focused(frame)
     text = label.queryText()
     return {
         "label grabs focus": label.queryComponent().grabFocus(),
         "frame grabs focus": frame.queryComponent().grabFocus(),
+        "title bar's buttons grab focus": [button.queryComponent().grabFocus() for button in title_bar],
         "focus moved": focused(frame) != before,
         "caret set": text.setCaretOffset(1),
         "selection added": text.addSelection(0, 2),

@@ -80,7 +80,8 @@ class AsAGtkWindowTest(OnXvfb):
         super().tearDownClass()
 
     def test_the_focus_and_a_caret_are_refused_where_the_keyboard_cannot_go(self):
-        self.windows.assert_as_gtk(self, "refusals", {"label grabs focus": False, "frame grabs focus": False, "focus moved": False,
+        self.windows.assert_as_gtk(self, "refusals", {"label grabs focus": False, "frame grabs focus": False,
+                                                      "title bar's buttons grab focus": [False, False], "focus moved": False,
                                                       "caret set": False, "selection added": False, "selections": 0})
 
     def test_the_frame_and_the_text_say_how_they_are_made(self):
