@@ -5,15 +5,16 @@ include (GoogleTest)
 
 file (GLOB TAMRIN_TEST_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/*Test.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/*Tests.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/*Tests.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/linux/*/tests/*Test.cpp")
 
 add_executable (tamrin_tests src/testing/TestMain.cpp ${TAMRIN_TEST_SOURCES})
 
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # The desktop's launcher, registry and a screen reader, played for the bridge's tests.
-    target_sources (tamrin_tests PRIVATE src/accessibility/tests/DesktopAccessibility.cpp)
+    target_sources (tamrin_tests PRIVATE src/linux/accessibility/tests/DesktopAccessibility.cpp)
 endif()
-target_link_libraries (tamrin_tests PRIVATE tamrin_core tamrin_ctl GTest::gtest)
+target_link_libraries (tamrin_tests PRIVATE tamrin_gui tamrin_ctl GTest::gtest)
 
 # Some tests run the console tool as the process it is, beside a window in the test's own.
 add_dependencies (tamrin_tests tamrinctl)
@@ -49,7 +50,9 @@ target_compile_options (tamrin_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subob
 gtest_discover_tests (tamrin_tests DISCOVERY_MODE PRE_TEST PROPERTIES FAIL_REGULAR_EXPRESSION "JUCE Assertion failure")
 
 # The application as a process: under Xvfb, with a temporary HOME.
-file (GLOB TAMRIN_PROCESS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/test_*.py")
+file (GLOB TAMRIN_PROCESS_TESTS CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/test_*.py"
+    "${CMAKE_CURRENT_SOURCE_DIR}/src/linux/*/tests/test_*.py")
 
 foreach (script IN LISTS TAMRIN_PROCESS_TESTS)
     get_filename_component (name "${script}" NAME_WE)

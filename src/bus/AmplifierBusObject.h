@@ -1,7 +1,7 @@
 #pragma once
 
 #include "amplifier/AmplifierLink.h"
-#include "bus/BusConnection.h"
+#include "linux/bus/BusConnection.h"
 
 #include <systemd/sd-bus.h>
 

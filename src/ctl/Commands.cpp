@@ -8,7 +8,7 @@
 #include "ctl/WindowOnTheBus.h"
 #include "midi/MidiPorts.h"
 #include "session/QuitSignals.h"
-#include "session/UserInstanceLock.h"
+#include "linux/instance/UserInstanceLock.h"
 #include "settings/StoredRouting.h"
 
 namespace

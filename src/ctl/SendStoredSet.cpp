@@ -2,7 +2,7 @@
 
 #include "amplifier/AmplifierLink.h"
 #include "ctl/ExitStatus.h"
-#include "session/UserInstanceLock.h"
+#include "linux/instance/UserInstanceLock.h"
 #include "settings/StoredRouting.h"
 
 namespace

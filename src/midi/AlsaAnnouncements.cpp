@@ -1,6 +1,6 @@
 #include "AlsaAnnouncements.h"
 
-#include "loop/LoopDescriptor.h"
+#include "linux/loop/LoopDescriptor.h"
 
 #include <alsa/asoundlib.h>
 

@@ -2,7 +2,7 @@
 
 #include "PngPicture.h"
 #include "TamrinVersion.h"
-#include "accessibility/AccessibleCaption.h"
+#include "linux/accessibility/AccessibleCaption.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "QuitSignals.h"
 
-#include "loop/LoopDescriptor.h"
+#include "linux/loop/LoopDescriptor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bus/BusConnection.h"
+#include "linux/bus/BusConnection.h"
 #include "bus/BusNames.h"
 
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #include "ctl/AmplifierWatch.h"
 #include "amplifier/AmplifierLink.h"
 #include "ctl/tests/ConsoleToolTest.h"
-#include "session/UserInstanceLock.h"
+#include "linux/instance/UserInstanceLock.h"
 
 namespace
 {

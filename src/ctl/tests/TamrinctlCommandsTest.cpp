@@ -1,6 +1,6 @@
 #include "TamrinVersion.h"
 #include "ctl/tests/ConsoleToolTest.h"
-#include "session/UserInstanceLock.h"
+#include "linux/instance/UserInstanceLock.h"
 
 #include <cstring>
 

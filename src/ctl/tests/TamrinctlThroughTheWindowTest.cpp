@@ -5,7 +5,7 @@
 #include "bus/AmplifierBusObject.h"
 #include "bus/BusNames.h"
 #include "panel/tests/PanelSpy.h"
-#include "session/UserInstanceLock.h"
+#include "linux/instance/UserInstanceLock.h"
 #include "settings/tests/SettingsFiles.h"
 #include "testing/ChildRun.h"
 #include "testing/PrivateSessionBus.h"

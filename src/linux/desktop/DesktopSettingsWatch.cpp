@@ -1,0 +1,160 @@
+// The framework's X11 declarations are only visible with this switch.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
+#include "DesktopSettingsWatch.h"
+
+#if JUCE_LINUX
+
+#include "linux/desktop/XSettingsBytes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+/** A window's whole property of the given type; empty when it has none. */
+juce::MemoryBlock readProperty (::Display* display, ::Window window, Atom property, Atom type)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    juce::MemoryBlock bytes;
+
+    if (XGetWindowProperty (display, window, property, 0, std::numeric_limits<long>::max() / 4, False, type, &actualType, &format, &count, &remaining, &data) == Success && actualType == type && format == 8)
+        bytes.append (data, count);
+
+    if (data != nullptr)
+        XFree (data);
+
+    return bytes;
+}
+} // namespace
+
+struct DesktopSettingsWatch::Hook
+{
+    Hook (Listener& l, ::Display* d)
+        : listener (l)
+        , display (d)
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        root = DefaultRootWindow (display);
+        settingsSelection = XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
+        settingsProperty = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
+        managerAnnouncement = XInternAtom (display, "MANAGER", False);
+
+        // The resources change on the root, where a new settings manager also announces itself.
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, root, &attributes);
+        rootEvents = attributes.your_event_mask;
+        XSelectInput (display, root, rootEvents | PropertyChangeMask | StructureNotifyMask);
+
+        active = this;
+        frameworkNextEvent = std::exchange (juce::X11Symbols::getInstance()->xNextEvent, nextEventSeen);
+    }
+
+    ~Hook()
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating(); x11 != nullptr && x11->xNextEvent == nextEventSeen)
+            x11->xNextEvent = frameworkNextEvent;
+
+        active = nullptr;
+        XSelectInput (display, root, rootEvents);
+    }
+
+    DesktopScaleSettings read()
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        // The manager's window, watched before it is read, so that no change slips between.
+        auto owner = XGetSelectionOwner (display, settingsSelection);
+
+        if (owner != settingsOwner && owner != None)
+            XSelectInput (display, owner, PropertyChangeMask | StructureNotifyMask);
+
+        settingsOwner = owner;
+
+        DesktopScaleSettings settings;
+
+        if (owner != None)
+        {
+            auto bytes = readProperty (display, owner, settingsProperty, settingsProperty);
+            auto integers = readXSettingsIntegers (bytes.getData(), bytes.getSize());
+
+            if (auto factor = integers.find ("Gdk/WindowScalingFactor"); factor != integers.end())
+                settings.windowScalingFactor = factor->second;
+
+            if (auto dpi = integers.find ("Xft/DPI"); dpi != integers.end())
+                settings.xftDpi = dpi->second;
+        }
+
+        auto resources = readProperty (display, root, XA_RESOURCE_MANAGER, XA_STRING);
+        settings.resources = juce::String::fromUTF8 (static_cast<const char*> (resources.getData()), (int) resources.getSize());
+        return settings;
+    }
+
+    bool announcesAChange (const XEvent& event) const
+    {
+        switch (event.type)
+        {
+            case PropertyNotify:
+                return (event.xproperty.window == settingsOwner && event.xproperty.atom == settingsProperty) || (event.xproperty.window == root && event.xproperty.atom == XA_RESOURCE_MANAGER);
+
+            case ClientMessage:
+                return event.xclient.window == root && event.xclient.message_type == managerAnnouncement && event.xclient.format == 32 && (Atom) event.xclient.data.l[1] == settingsSelection;
+
+            case DestroyNotify:
+                return event.xdestroywindow.window == settingsOwner && settingsOwner != None;
+
+            default:
+                return false;
+        }
+    }
+
+    // The framework reads each event here, on the message thread, and then acts on it.
+    static int nextEventSeen (::Display* d, XEvent* event)
+    {
+        auto result = frameworkNextEvent (d, event);
+
+        if (active != nullptr && active->announcesAChange (*event))
+            active->listener.desktopSettingsChanged();
+
+        return result;
+    }
+
+    Listener& listener;
+    ::Display* const display;
+    ::Window root = None, settingsOwner = None;
+    Atom settingsSelection = None, settingsProperty = None, managerAnnouncement = None;
+    long rootEvents = NoEventMask;
+
+    static inline juce::X11Symbols::XNextEvent frameworkNextEvent = nullptr;
+    static inline Hook* active = nullptr;
+};
+
+DesktopSettingsWatch::DesktopSettingsWatch (Listener& listener)
+{
+    if (auto* display = juce::XWindowSystem::getInstance()->getDisplay())
+        hook = std::make_unique<Hook> (listener, display);
+}
+
+DesktopScaleSettings DesktopSettingsWatch::read()
+{
+    return hook != nullptr ? hook->read() : DesktopScaleSettings {};
+}
+
+#else
+
+struct DesktopSettingsWatch::Hook
+{
+};
+
+DesktopSettingsWatch::DesktopSettingsWatch (Listener&) {}
+
+DesktopScaleSettings DesktopSettingsWatch::read() { return {}; }
+
+#endif
+
+DesktopSettingsWatch::~DesktopSettingsWatch() = default;

@@ -1,0 +1,101 @@
+#include "linux/instance/UserInstanceLock.h"
+#include "testing/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+/** The lock files in a temporary HOME, away from any real window's. */
+class UserInstanceLockTest : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    juce::String previousRuntimeFolder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+
+    void SetUp() override { unsetenv ("XDG_RUNTIME_DIR"); }
+    void TearDown() override { setenv ("XDG_RUNTIME_DIR", previousRuntimeFolder.toRawUTF8(), 1); }
+
+    /** Holds the lock for a moment in another thread, as the console tool does, until released. */
+    struct MomentHolder
+    {
+        juce::WaitableEvent taken, release;
+        std::thread thread { [this]
+                             {
+                                 UserInstanceLock lock;
+                                 EXPECT_EQ (lock.tryToTakeForAMoment(), UserInstanceLock::MomentResult::taken);
+                                 taken.signal();
+                                 release.wait();
+                             } };
+
+        ~MomentHolder()
+        {
+            release.signal();
+            thread.join();
+        }
+    };
+};
+} // namespace
+
+TEST_F (UserInstanceLockTest, ASecondWindowOrAMomentaryTakerFindsTheWindowsLockHeld)
+{
+    UserInstanceLock window;
+    ASSERT_TRUE (window.tryToTake());
+    EXPECT_TRUE (home.getFolder().getChildFile (".cache/tamrin-mirovel.lock").existsAsFile());
+
+    UserInstanceLock second, moment;
+    EXPECT_FALSE (second.tryToTake());
+    EXPECT_EQ (moment.tryToTakeForAMoment(), UserInstanceLock::MomentResult::heldByWindow);
+}
+
+TEST_F (UserInstanceLockTest, AWindowStartingWhileTheToolHoldsItForAMomentWaitsAndGetsIt)
+{
+    UserInstanceLock window;
+
+    {
+        MomentHolder tool;
+        tool.taken.wait();
+
+        std::thread releaseSoon ([&tool]
+                                 {
+                                     juce::Thread::sleep (300);
+                                     tool.release.signal(); });
+
+        EXPECT_TRUE (window.tryToTake());
+        releaseSoon.join();
+    }
+
+    // And the tool, in turn, finds it held by the window.
+    UserInstanceLock tool;
+    EXPECT_EQ (tool.tryToTakeForAMoment(), UserInstanceLock::MomentResult::heldByWindow);
+}
+
+TEST_F (UserInstanceLockTest, TwoMomentaryTakersTakeTurns)
+{
+    MomentHolder first;
+    first.taken.wait();
+
+    std::thread releaseSoon ([&first]
+                             {
+                                 juce::Thread::sleep (300);
+                                 first.release.signal(); });
+
+    UserInstanceLock second;
+    EXPECT_EQ (second.tryToTakeForAMoment(), UserInstanceLock::MomentResult::taken);
+    releaseSoon.join();
+}
+
+TEST_F (UserInstanceLockTest, ItsHolderIsKnownByProcess)
+{
+    EXPECT_EQ (UserInstanceLock::getHolderProcessId(), 0);
+
+    {
+        UserInstanceLock window;
+        ASSERT_TRUE (window.tryToTake());
+        EXPECT_EQ (UserInstanceLock::getHolderProcessId(), (int) getpid());
+    }
+
+    EXPECT_EQ (UserInstanceLock::getHolderProcessId(), 0);
+}
