@@ -1,5 +1,6 @@
 #include "TamrinApplication.h"
 
+#include "IconPictures.h"
 #include "TamrinVersion.h"
 #include "linux/instance/SecondLaunch.h"
 #include "linux/instance/StartupNotification.h"
@@ -68,7 +69,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     xEventDrain = std::make_unique<X11EventDrain>();
     scaleFollower = std::make_unique<ScaleFollower>();
-    windowIcon = std::make_unique<WindowIcon>();
+    windowIcon = std::make_unique<WindowIcon> (getIconPictures());
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

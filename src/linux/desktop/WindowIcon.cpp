@@ -5,79 +5,12 @@
 
 #include <png.h>
 
-namespace
+std::vector<unsigned long> WindowIcon::getPropertyValues (const Picture& picture)
 {
-const unsigned char icon16[] = {
-#include "icon16_png.inc"
-};
-const unsigned char icon22[] = {
-#include "icon22_png.inc"
-};
-const unsigned char icon24[] = {
-#include "icon24_png.inc"
-};
-const unsigned char icon32[] = {
-#include "icon32_png.inc"
-};
-const unsigned char icon48[] = {
-#include "icon48_png.inc"
-};
-const unsigned char icon64[] = {
-#include "icon64_png.inc"
-};
-const unsigned char icon128[] = {
-#include "icon128_png.inc"
-};
-const unsigned char icon256[] = {
-#include "icon256_png.inc"
-};
-
-struct Picture
-{
-    int size;
-    const unsigned char* png;
-    size_t bytes;
-};
-
-const Picture pictures[] = {
-    { 16, icon16, sizeof (icon16) },
-    { 22, icon22, sizeof (icon22) },
-    { 24, icon24, sizeof (icon24) },
-    { 32, icon32, sizeof (icon32) },
-    { 48, icon48, sizeof (icon48) },
-    { 64, icon64, sizeof (icon64) },
-    { 128, icon128, sizeof (icon128) },
-    { 256, icon256, sizeof (icon256) },
-};
-} // namespace
-
-const std::vector<int>& WindowIcon::getSizes()
-{
-    static const std::vector<int> sizes = []
-    {
-        std::vector<int> all;
-
-        for (auto& picture : pictures)
-            all.push_back (picture.size);
-
-        return all;
-    }();
-
-    return sizes;
-}
-
-std::vector<unsigned long> WindowIcon::getPropertyValues (int size)
-{
-    auto* picture = std::find_if (std::begin (pictures), std::end (pictures), [size] (auto& p)
-                                  { return p.size == size; });
-
-    if (picture == std::end (pictures))
-        return {};
-
     png_image png {};
     png.version = PNG_IMAGE_VERSION;
 
-    if (png_image_begin_read_from_memory (&png, picture->png, picture->bytes) == 0)
+    if (png_image_begin_read_from_memory (&png, picture.png, picture.bytes) == 0)
         return {};
 
         // Read as 32-bit words 0xAARRGGBB in this machine's byte order: B, G, R, A in memory on a little-endian one.
@@ -104,8 +37,9 @@ std::vector<unsigned long> WindowIcon::getPropertyValues (int size)
 
 struct WindowIcon::Hook
 {
-    Hook()
+    explicit Hook (std::vector<Picture> shown)
     {
+        pictures = std::move (shown);
         auto* x11 = juce::X11Symbols::getInstance();
         frameworkMapWindow = std::exchange (x11->xMapWindow, mapWithIcon);
     }
@@ -147,9 +81,9 @@ struct WindowIcon::Hook
         auto largestRequest = XExtendedMaxRequestSize (display) > 0 ? XExtendedMaxRequestSize (display) : XMaxRequestSize (display);
         auto mode = PropModeReplace;
 
-        for (auto size : getSizes())
+        for (auto& picture : pictures)
         {
-            auto values = getPropertyValues (size);
+            auto values = getPropertyValues (picture);
 
             // In 4-byte units, with the request's own 6 (or 7, when big).
             if (values.empty() || (long) values.size() + 7 > largestRequest)
@@ -162,18 +96,20 @@ struct WindowIcon::Hook
 
     static inline juce::X11Symbols::XMapWindow frameworkMapWindow = nullptr;
     static inline juce::Array<::Window> given;
+    static inline std::vector<Picture> pictures;
 };
 
 #else
 
 struct WindowIcon::Hook
 {
+    explicit Hook (std::vector<Picture>) {}
 };
 
 #endif
 
-WindowIcon::WindowIcon()
-    : hook (std::make_unique<Hook>())
+WindowIcon::WindowIcon (std::vector<Picture> pictures)
+    : hook (std::make_unique<Hook> (std::move (pictures)))
 {
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 /** Gives every window the program opens its icon, as task lists, Alt+Tab and
-    docks look for it: the project's icon pictures from 16 to 256 pixels, all
-    in the one _NET_WM_ICON property, set before the window is first shown.
+    docks look for it: the program's icon pictures (PNG files, one per size),
+    all in the one _NET_WM_ICON property, set before the window is first shown.
 
     Not the framework's window-icon call: that writes one size, and draws the
     icon into the framework's own title bar as well, which stays as it is.
@@ -18,16 +18,22 @@
 class WindowIcon
 {
 public:
-    WindowIcon();
-    ~WindowIcon();
+    /** One size of the icon: a PNG file's bytes, which must outlive the icon. */
+    struct Picture
+    {
+        int size;
+        const unsigned char* png;
+        size_t bytes;
+    };
 
-    /** The icon's sizes, smallest first: the pictures' edge in pixels. */
-    static const std::vector<int>& getSizes();
+    /** The pictures smallest first: the property holds them in this order. */
+    explicit WindowIcon (std::vector<Picture> pictures);
+    ~WindowIcon();
 
     /** One picture as the property holds it: its width, its height, then its
         pixels row by row as ARGB, not premultiplied. Empty if it cannot be read.
     */
-    static std::vector<unsigned long> getPropertyValues (int size);
+    static std::vector<unsigned long> getPropertyValues (const Picture& picture);
 
 private:
     struct Hook;
