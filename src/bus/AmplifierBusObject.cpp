@@ -1,6 +1,7 @@
 #include "AmplifierBusObject.h"
 
 #include "bus/BusNames.h"
+#include "linux/bus/BusVtable.h"
 
 #include <systemd/sd-bus.h>
 
@@ -35,8 +36,7 @@ juce::String notAMode (const juce::String& what, const char* text)
 
 const Mode* modeNamed (const char* text) { return findMode (juce::String (juce::CharPointer_UTF8 (text))); }
 
-// The vtable's macros use C's designated initialisers.
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
+BUS_BEGIN_VTABLE
 } // namespace
 
 AmplifierBusObject::AmplifierBusObject (BusConnection& b, AmplifierLink& link)
@@ -72,7 +72,7 @@ AmplifierBusObject::AmplifierBusObject (BusConnection& b, AmplifierLink& link)
     amplifier.addListener (this);
 }
 
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+BUS_END_VTABLE
 
 AmplifierBusObject::~AmplifierBusObject()
 {

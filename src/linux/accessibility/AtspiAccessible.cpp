@@ -289,7 +289,7 @@ int getItems (sd_bus_message* call, void* userdata, sd_bus_error*)
 }
 } // namespace
 
-TAMRIN_BEGIN_VTABLE
+BUS_BEGIN_VTABLE
 
 const sd_bus_vtable* AtspiCalls::accessibleVtable()
 {
@@ -348,4 +348,4 @@ const sd_bus_vtable* AtspiCalls::cacheVtable()
     return vtable;
 }
 
-TAMRIN_END_VTABLE
+BUS_END_VTABLE

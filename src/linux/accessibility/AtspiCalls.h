@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AtspiServer.h"
+#include "linux/bus/BusVtable.h"
 
 #include <optional>
 
@@ -59,7 +60,3 @@ const sd_bus_vtable* textVtable();
 const sd_bus_vtable* tableCellVtable();
 const sd_bus_vtable* collectionVtable();
 } // namespace AtspiCalls
-
-// sd-bus's vtable macros use C's designated initialisers.
-#define TAMRIN_BEGIN_VTABLE JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
-#define TAMRIN_END_VTABLE JUCE_END_IGNORE_WARNINGS_GCC_LIKE

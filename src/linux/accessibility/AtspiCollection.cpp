@@ -344,7 +344,7 @@ int getActiveDescendant (sd_bus_message* call, void* userdata, sd_bus_error* err
 }
 } // namespace
 
-TAMRIN_BEGIN_VTABLE
+BUS_BEGIN_VTABLE
 
 const sd_bus_vtable* AtspiCalls::collectionVtable()
 {
@@ -360,4 +360,4 @@ const sd_bus_vtable* AtspiCalls::collectionVtable()
     return vtable;
 }
 
-TAMRIN_END_VTABLE
+BUS_END_VTABLE

@@ -194,7 +194,7 @@ int scrollToPoint (sd_bus_message* call, void* userdata, sd_bus_error* error)
 }
 } // namespace
 
-TAMRIN_BEGIN_VTABLE
+BUS_BEGIN_VTABLE
 
 const sd_bus_vtable* AtspiCalls::componentVtable()
 {
@@ -220,4 +220,4 @@ const sd_bus_vtable* AtspiCalls::componentVtable()
     return vtable;
 }
 
-TAMRIN_END_VTABLE
+BUS_END_VTABLE

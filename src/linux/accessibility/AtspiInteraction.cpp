@@ -253,7 +253,7 @@ int getRowColumnSpan (sd_bus_message* call, void* userdata, sd_bus_error* error)
 }
 } // namespace
 
-TAMRIN_BEGIN_VTABLE
+BUS_BEGIN_VTABLE
 
 const sd_bus_vtable* AtspiCalls::tableCellVtable()
 {
@@ -302,4 +302,4 @@ const sd_bus_vtable* AtspiCalls::valueVtable()
     return vtable;
 }
 
-TAMRIN_END_VTABLE
+BUS_END_VTABLE

@@ -620,7 +620,7 @@ int scrollSubstring (sd_bus_message* call, void* userdata, sd_bus_error* error)
 }
 } // namespace
 
-TAMRIN_BEGIN_VTABLE
+BUS_BEGIN_VTABLE
 
 const sd_bus_vtable* AtspiCalls::textVtable()
 {
@@ -657,4 +657,4 @@ const sd_bus_vtable* AtspiCalls::textVtable()
     return vtable;
 }
 
-TAMRIN_END_VTABLE
+BUS_END_VTABLE

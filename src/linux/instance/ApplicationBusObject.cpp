@@ -1,6 +1,7 @@
 #include "ApplicationBusObject.h"
 
 #include "bus/BusNames.h"
+#include "linux/bus/BusVtable.h"
 
 namespace
 {
@@ -51,8 +52,7 @@ int readStartupId (sd_bus_message* call, juce::String& startupId)
     return sd_bus_message_exit_container (call);
 }
 
-// The vtable's macros use C's designated initialisers.
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
+BUS_BEGIN_VTABLE
 } // namespace
 
 ApplicationBusObject::ApplicationBusObject (BusConnection& bus, Listener& l)
@@ -69,7 +69,7 @@ ApplicationBusObject::ApplicationBusObject (BusConnection& bus, Listener& l)
     object = bus.addObject (BusNames::objectPath, BusNames::applicationInterface, vtable, this);
 }
 
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+BUS_END_VTABLE
 
 ApplicationBusObject::~ApplicationBusObject() = default;
 

@@ -1,5 +1,7 @@
 #include "DesktopAccessibility.h"
 
+#include "linux/bus/BusVtable.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -18,8 +20,7 @@ std::string number (double value)
 
 std::string inQuotes (const std::string& text) { return "'" + text + "'"; }
 
-// sd-bus's vtable macros use C's designated initialisers.
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
+BUS_BEGIN_VTABLE
 } // namespace
 
 DesktopAccessibility::DesktopAccessibility (const juce::String& busAddress)
@@ -54,7 +55,7 @@ DesktopAccessibility::DesktopAccessibility (const juce::String& busAddress)
     bus->watch();
 }
 
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+BUS_END_VTABLE
 
 DesktopAccessibility::~DesktopAccessibility()
 {
@@ -65,7 +66,7 @@ DesktopAccessibility::~DesktopAccessibility()
 }
 
 //==============================================================================
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wpedantic", "-Wc99-designator", "-Wc++20-designator", "-Wmissing-field-initializers")
+BUS_BEGIN_VTABLE
 
 void DesktopAccessibility::startLauncher (bool enabled, bool screenReader)
 {
@@ -93,7 +94,7 @@ void DesktopAccessibility::startLauncher (bool enabled, bool screenReader)
     bus->watch();
 }
 
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+BUS_END_VTABLE
 
 void DesktopAccessibility::stopLauncher()
 {
