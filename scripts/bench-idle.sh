@@ -30,5 +30,5 @@ cmake --build build-bench/base --target TamrinMirovel
 earlier=$PWD/build-bench/base/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
 
 echo "bench-idle: $(git rev-parse --short "$base") (before) against $(git rev-parse --short HEAD) (now)"
-PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --timeout 1200 --path src/shell/tests/e2e -- \
+PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --timeout 1200 -- \
     /usr/bin/python3 -m bench.idle "before=$earlier" "now=$current"

@@ -16,5 +16,5 @@ for tool in aconnect /usr/bin/time; do
     command -v $tool >/dev/null || { echo "bench-tamrinctl: $tool is missing: scripts/install-deps.sh --tests" >&2; exit 1; }
 done
 
-PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --say bench-tamrinctl --timeout 900 --path src/shell/tests/e2e -- \
+PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --say bench-tamrinctl --timeout 900 -- \
     /usr/bin/python3 -m bench.tamrinctl "$ctl" "$runs"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/tests/RecordingMidiPorts.h"
+#include "testing/RecordingMidiPorts.h"
 #include "panel/ConfigPanel.h"
 #include "panel/PanelLookAndFeel.h"
 #include "settings/StoredRouting.h"

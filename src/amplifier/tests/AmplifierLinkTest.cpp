@@ -3,7 +3,7 @@
 // no widget in between.
 
 #include "amplifier/AmplifierLink.h"
-#include "midi/tests/RecordingMidiPorts.h"
+#include "testing/RecordingMidiPorts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // out when it repeats, and never a data byte that could pose as a status byte.
 
 #include "amplifier/NrpnWriter.h"
-#include "midi/tests/RecordingMidiPorts.h"
+#include "testing/RecordingMidiPorts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // the widgets show, what is announced, and the error a bad request gets.
 
 #include "bus/AmplifierBusObject.h"
-#include "bus/tests/BusClient.h"
-#include "panel/tests/PanelSpy.h"
+#include "testing/BusClient.h"
+#include "testing/PanelSpy.h"
 #include "testing/PrivateSessionBus.h"
 
 namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ctl/Tamrinctl.h"
-#include "midi/tests/RecordingMidiPorts.h"
-#include "settings/tests/SettingsFiles.h"
+#include "testing/RecordingMidiPorts.h"
+#include "testing/SettingsFiles.h"
 #include "testing/TemporaryHome.h"
 
 #include <gtest/gtest.h>

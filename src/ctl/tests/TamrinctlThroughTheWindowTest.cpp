@@ -4,9 +4,9 @@
 
 #include "bus/AmplifierBusObject.h"
 #include "bus/BusNames.h"
-#include "panel/tests/PanelSpy.h"
+#include "testing/PanelSpy.h"
 #include "linux/instance/UserInstanceLock.h"
-#include "settings/tests/SettingsFiles.h"
+#include "testing/SettingsFiles.h"
 #include "testing/ChildRun.h"
 #include "testing/PrivateSessionBus.h"
 

@@ -1,7 +1,7 @@
 // What a listener of the ports hears: one call for a burst of changes, and
 // none when the list of outputs is as it was last handed out.
 
-#include "midi/tests/RecordingMidiPorts.h"
+#include "testing/RecordingMidiPorts.h"
 
 #include <gtest/gtest.h>
 

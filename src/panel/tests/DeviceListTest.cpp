@@ -1,7 +1,7 @@
 // The device list: which port is chosen by itself, when it is opened and
 // closed, and what the one asynchronous notification of a refresh brings.
 
-#include "panel/tests/PanelSpy.h"
+#include "testing/PanelSpy.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The panel following the ports as the system announces them: the amplifier
 // switched on and off, plugged in and out, beside ports the user chose.
 
-#include "panel/tests/PanelSpy.h"
+#include "testing/PanelSpy.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // amplifier is read at the MIDI seam.
 
 #include "panel/tests/PanelPixels.h"
-#include "panel/tests/PanelSpy.h"
+#include "testing/PanelSpy.h"
 #include "testing/HeadlessWindow.h"
 
 namespace

@@ -10,7 +10,7 @@
 // application itself: scripts/screenshot.sh APP docs/screenshot.png.
 
 #include "panel/tests/PanelPixels.h"
-#include "settings/tests/SettingsFiles.h"
+#include "testing/SettingsFiles.h"
 #include "testing/PanelHarness.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The routing mode: which widgets show in each state, what reaches the
 // amplifier at start-up and on every click on a mode button.
 
-#include "panel/tests/PanelSpy.h"
+#include "testing/PanelSpy.h"
 
 namespace
 {

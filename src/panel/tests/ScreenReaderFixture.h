@@ -2,7 +2,7 @@
 
 #include "linux/accessibility/AccessibilityBridge.h"
 #include "linux/accessibility/tests/DesktopAccessibility.h"
-#include "panel/tests/PanelSpy.h"
+#include "testing/PanelSpy.h"
 #include "testing/HeadlessWindow.h"
 #include "testing/PrivateSessionBus.h"
 

@@ -1,7 +1,7 @@
 // The sensitivity sliders: which level a move changes, what it sends, and
 // how a level that a slider cannot show is kept and sent.
 
-#include "panel/tests/PanelSpy.h"
+#include "testing/PanelSpy.h"
 #include "testing/HeadlessWindow.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "settings/tests/SettingsFiles.h"
+#include "testing/SettingsFiles.h"
 #include "testing/PanelHarness.h"
 
 // The window's gestures change what the amplifier hears, never the file: it is

@@ -4,7 +4,7 @@
 #include "settings/StoreOptions.h"
 #include "settings/StoredRouting.h"
 #include "settings/tests/FirstRunSettings.h"
-#include "settings/tests/SettingsFiles.h"
+#include "testing/SettingsFiles.h"
 #include "settings/tests/SettingsRun.h"
 #include "testing/TemporaryHome.h"
 

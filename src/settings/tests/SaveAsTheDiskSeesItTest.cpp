@@ -1,7 +1,7 @@
 #include "settings/SettingsFileGuard.h"
 #include "settings/SettingsSave.h"
 #include "settings/StoreOptions.h"
-#include "settings/tests/SettingsFiles.h"
+#include "testing/SettingsFiles.h"
 #include "testing/TemporaryHome.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "settings/tests/FirstRunSettings.h"
-#include "settings/tests/SettingsFiles.h"
+#include "testing/SettingsFiles.h"
 #include "settings/tests/SettingsRun.h"
 
 #include <sched.h>

@@ -1,5 +1,5 @@
 #include "settings/tests/FirstRunSettings.h"
-#include "settings/tests/SettingsFiles.h"
+#include "testing/SettingsFiles.h"
 #include "settings/tests/SettingsRun.h"
 
 // A settings file on which the framework's XML parser goes wrong counts as

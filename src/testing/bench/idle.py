@@ -12,7 +12,7 @@ session bus): on for the builds named, off for the others, as on a desktop
 where a screen reader runs or does not.
 
 Usage: python3 -m bench.idle [--seconds N] [--rounds N] [--accessibility NAME] NAME=APP [NAME=APP ...]
-with src/testing and src/shell/tests/e2e on PYTHONPATH; needs /dev/snd/seq
+with src/testing on PYTHONPATH; needs /dev/snd/seq
 (scripts/bench-idle.sh runs it so, in a guest where there is none)."""
 
 import argparse

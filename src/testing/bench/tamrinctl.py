@@ -5,7 +5,7 @@ aconnect -o: wall time and peak memory of each process over
 repeated runs, interleaved, their medians, and the ratios to aconnect -o.
 
 Usage: python3 -m bench.tamrinctl TAMRINCTL RUNS
-with src/testing and src/shell/tests/e2e on PYTHONPATH; needs /dev/snd/seq
+with src/testing on PYTHONPATH; needs /dev/snd/seq
 (scripts/bench-tamrinctl.sh runs it so, in a guest where there is none)."""
 
 import argparse

@@ -4,7 +4,7 @@
 
 #include "linux/instance/ApplicationBusObject.h"
 #include "linux/instance/WindowActivationCall.h"
-#include "bus/tests/BusClient.h"
+#include "testing/BusClient.h"
 #include "testing/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
