@@ -32,8 +32,8 @@ protected:
                                  { return ! bridge->isConnected(); });
     }
 
-    /** Long enough for whatever the bridge would do to be done. */
-    void settle() { deliverPendingMessages (200); }
+    /** Whatever the bridge would do about what it has heard so far is done. */
+    void settle() { ASSERT_TRUE (desktop->everyoneHasAnswered()); }
 };
 
 TEST_F (JoiningTheAccessibilityBus, NotWhileAccessibilityIsOff)

@@ -172,6 +172,73 @@ bool DesktopAccessibility::waitFor (const std::function<bool()>& condition)
     return condition();
 }
 
+std::vector<std::string> DesktopAccessibility::otherConnections()
+{
+    const char* own = nullptr;
+    char** names = nullptr;
+    std::vector<std::string> others;
+    sd_bus_get_unique_name (bus->get(), &own);
+
+    if (sd_bus_list_names (bus->get(), &names, nullptr) < 0)
+        return others;
+
+    for (auto** name = names; *name != nullptr; ++name)
+    {
+        if ((*name)[0] == ':' && std::string (*name) != own)
+            others.push_back (*name);
+
+        free (*name);
+    }
+
+    free (names);
+    return others;
+}
+
+bool DesktopAccessibility::everyoneHasAnswered()
+{
+    // An application's connection opens on its own turn of the loop.
+    if (! waitFor ([this]
+                   { return ! otherConnections().empty(); }))
+        return false;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        // Asked again each round: a connection may have opened since.
+        auto others = otherConnections();
+        int answers = 0;
+        std::vector<sd_bus_slot*> pings;
+
+        for (auto& name : others)
+        {
+            sd_bus_slot* ping = nullptr;
+            sd_bus_call_method_async (
+                bus->get(),
+                &ping,
+                name.c_str(),
+                "/",
+                "org.freedesktop.DBus.Peer",
+                "Ping",
+                [] (sd_bus_message*, void* count, sd_bus_error*)
+                { return ++*static_cast<int*> (count), 0; },
+                &answers,
+                "");
+            pings.push_back (ping);
+        }
+
+        bus->watch();
+        auto answered = waitFor ([&]
+                                 { return answers == (int) others.size(); });
+
+        for (auto* ping : pings)
+            sd_bus_slot_unref (ping);
+
+        if (! answered)
+            return false;
+    }
+
+    return true;
+}
+
 //==============================================================================
 DesktopAccessibility::Answer DesktopAccessibility::call (const std::string& path, const std::string& interface, const std::string& member, const std::function<void (sd_bus_message*)>& append)
 {

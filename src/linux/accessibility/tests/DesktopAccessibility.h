@@ -44,6 +44,14 @@ public:
     /** Runs the message loop until the condition holds, for a while at most. */
     bool waitFor (const std::function<bool()>& condition);
 
+    /** Once another connection is on the bus (the application's), every
+        other connection on it answers a ping, three times over:
+        by then each has acted on what it had been sent before, on the answers
+        to what it asked then, and on those answers' own; false if one never
+        answers. What has not happened by then is not coming.
+    */
+    bool everyoneHasAnswered();
+
     //==============================================================================
     /** What a call ended with: an error's name and message, or the reply as text. */
     struct Answer
@@ -88,6 +96,7 @@ private:
     std::string textOfOne (sd_bus_message* m, bool statesAsNames);
     std::vector<std::string> childrenOf (const std::string& path);
     void readTree (const std::string& path, int depth, std::vector<std::string>& lines);
+    std::vector<std::string> otherConnections();
 
     static int onSignal (sd_bus_message* m, void* self, sd_bus_error*);
     static int getAddress (sd_bus_message* m, void* self, sd_bus_error*);
