@@ -193,9 +193,13 @@ class OneOwnerOfTheScaleTest(OnADesktop):
             with self.subTest(factor=factor, dpi=dpi):
                 self.desktop.change(factor=factor, dpi=dpi)
                 app = self.start()
-                self.assertSize(app, size, f"started at factor {factor}, {dpi} DPI")
-                app.signal(signal.SIGTERM)
-                self.assertEqual(app.wait(), 0, app.stderr)
+                try:
+                    self.assertSize(app, size, f"started at factor {factor}, {dpi} DPI")
+                    app.signal(signal.SIGTERM)
+                    self.assertEqual(app.wait(), 0, app.stderr)
+                finally:
+                    # Before the next row starts: a second window of the same user would be no window of its own.
+                    app.kill()
 
     def test_live_the_window_is_the_tables_size_after_every_change(self):
         self.desktop.change(factor=1, dpi=96)
