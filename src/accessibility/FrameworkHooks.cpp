@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.cpp>
 
+#include "../app/FrameworkProcesses.h"
 #include "FrameworkAccessibility.h"
 
 namespace

@@ -3,6 +3,7 @@ times the scale the desktop publishes (the Xft.dpi resource, XSETTINGS
 Xft/DPI, the whole factor), followed at once when it changes while the window
 is open, the window's centre kept and the whole window on the screen."""
 
+import shutil
 import signal
 import sys
 import tempfile
@@ -11,7 +12,7 @@ import unittest
 
 from PIL import Image, ImageChops
 
-from appprocess import App, OnADesktop, TemporaryHome
+from appprocess import App, OnADesktop, TemporaryHome, app_binary
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
@@ -221,6 +222,30 @@ class OneOwnerOfTheScaleTest(OnADesktop):
             print(f"\n{factor}, {dpi}: {size[0]} x {size[1]} after {time.monotonic() - changed:.3f} s", file=sys.stderr)
         app.click_close_button()
         self.assertEqual(app.wait(), 0, app.stderr)
+
+    def test_the_framework_starts_no_program_to_read_the_desktops_settings(self):
+        # Its dark-mode detector ran gsettings at start where no manager publishes a theme, and its
+        # reading of the scale dconf and gsettings at each change without a factor.
+        if shutil.which("strace") is None:
+            self.skipTest("strace is not installed")
+        self.desktop.change(factor=None, dpi=None)
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        trace = tempfile.NamedTemporaryFile(suffix=".strace")
+        self.addCleanup(trace.close)
+        app = App(self.xvfb, home.path, wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace.name))
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+        self.assertSize(app, (602, 428), "at 1x")
+        self.desktop.change(factor=None, dpi=144)
+        self.assertSize(app, (903, 642), "at 1.5x")
+        self.desktop.change(factor=1, dpi=120)
+        self.assertSize(app, (752, 535), "at 1.25x")
+        app.click_close_button()
+        self.assertEqual(app.wait(), 0, app.stderr)
+        with open(trace.name) as log:
+            started = [line.split('"')[1] for line in log if "execve(" in line and "resumed>" not in line]
+        self.assertEqual(started, [app_binary()], "the programs started")
 
     def test_a_manager_that_exits_leaves_the_last_scale_until_another_says_otherwise(self):
         self.addCleanup(lambda: type(self).desktop.set_resources(None))

@@ -64,6 +64,8 @@ class Panel:
 class PlacementTest(unittest.TestCase):
     def desktop(self, manager, screen, factor=None, dpi=None, panel=True):
         """A screen of that size under the window manager, a settings manager publishing the scale."""
+        if shutil.which(manager) is None:
+            self.skipTest(f"{manager} is not installed")
         xvfb = Xvfb(*screen)
         self.addCleanup(xvfb.stop)
         wm = MANAGERS[manager](xvfb)
