@@ -108,7 +108,7 @@ juce::Rectangle<int> ScaleFollower::placeWhole (juce::Rectangle<int> bounds, con
     auto height = juce::roundToInt (toWindow (bounds.getHeight()) * screenFactor);
 
     // The display's part of the work area; the whole display where the window manager publishes none.
-    auto area = displays.logicalToPhysical (display.totalArea.toFloat() * global, &display).toNearestInt();
+    auto area = displays.logicalToPhysical (display.userArea.toFloat() * global, &display).toNearestInt();
 
     if (auto work = readWorkArea().getIntersection (area); ! work.isEmpty())
         area = work;
