@@ -3,6 +3,7 @@ times the scale the desktop publishes (the Xft.dpi resource, XSETTINGS
 Xft/DPI, the whole factor), followed at once when it changes while the window
 is open, the window's centre kept and the whole window on the screen."""
 
+import os
 import shutil
 import signal
 import sys
@@ -233,7 +234,10 @@ class OneOwnerOfTheScaleTest(OnADesktop):
         self.addCleanup(home.remove)
         trace = tempfile.NamedTemporaryFile(suffix=".strace")
         self.addCleanup(trace.close)
-        app = App(self.xvfb, home.path, wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace.name))
+        # A sanitized build's leak check cannot run under ptrace.
+        leaks_unchecked = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))}
+        app = App(self.xvfb, home.path, env=leaks_unchecked,
+                  wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace.name))
         self.addCleanup(app.kill)
         app.wait_for_window()
         self.assertSize(app, (602, 428), "at 1x")
