@@ -36,6 +36,18 @@ class Fluxbox:
 
 MANAGERS = {"openbox": WindowManager, "fluxbox": Fluxbox}
 
+# The yardstick: a GTK window of the panel's size, fixed, drawn at the desktop's scale.
+GTK_WINDOW = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="Yardstick")
+window.set_size_request(602, 428)
+window.set_resizable(False)
+window.show_all()
+Gtk.main()
+"""
+
 
 class Panel:
     """A dock along the screen's top, its strut keeping windows below it, as a desktop's panel does."""
@@ -120,6 +132,40 @@ class PlacementTest(unittest.TestCase):
                 app.signal(signal.SIGTERM)
                 self.assertEqual(app.wait(), 0, app.stderr)
                 self.doCleanups()
+
+    def test_under_openbox_a_gtk_window_larger_than_the_screen_opens_where_the_window_does(self):
+        for screen, scale in (((800, 600), 2), ((500, 400), 1)):
+            with self.subTest(screen=screen, scale=scale):
+                xvfb, _ = self.desktop("openbox", screen, scale, 96 * scale)
+                gtk = subprocess.Popen(["/usr/bin/python3", "-c", GTK_WINDOW], env=dict(xvfb.env(), GDK_SCALE=str(scale)),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.addCleanup(gtk.wait)
+                self.addCleanup(gtk.kill)
+                yardstick = wait_until(lambda: xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^Yardstick$",
+                                                        check=False).split(), "the GTK window appears", timeout=30)[0]
+                # Its frame is the window manager's: its top-left is where the title bar starts.
+                wait_until(lambda: frame_top_left(xvfb, yardstick) == (0, PANEL),
+                           "the GTK window's frame is at the work area's top-left", timeout=10)
+                app = self.start(xvfb)
+                self.assertAt(app, (0, PANEL, 602 * scale, 428 * scale), f"beside GTK on a {screen} screen")
+                app.signal(signal.SIGTERM)
+                self.assertEqual(app.wait(), 0, app.stderr)
+                self.doCleanups()
+
+
+def frame_top_left(xvfb, window):
+    """Where a decorated window's frame starts: the window less the frame's extents around it."""
+    connection = display.Display(xvfb.display)
+    try:
+        client = connection.create_resource_object("window", int(window))
+        extents = client.get_full_property(connection.intern_atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        if extents is None:
+            return None
+        left, _, top, _ = extents.value
+        at = client.translate_coords(connection.screen().root, 0, 0)
+        return -at.x - left, -at.y - top
+    finally:
+        connection.close()
 
 
 if __name__ == "__main__":
