@@ -16,6 +16,8 @@ tests=(
     # process tests (a window manager for the window's fixed size; an XSETTINGS owner for a
     # scaled desktop) and the end-to-end peer; the start-up benchmark's X client
     python3 python3-pil python3-mido python3-rtmidi openbox python3-xlib
+    # another window manager and a GTK window for where a window opens; the programs a process starts, seen
+    fluxbox strace gir1.2-gtk-3.0
     # a session bus of the tests' own, gdbus to talk to the window on it, and GLib's D-Bus from Python
     dbus-daemon libglib2.0-bin python3-gi gir1.2-glib-2.0
     # the desktop's accessibility bus (its launcher and registry) and a screen reader's client library

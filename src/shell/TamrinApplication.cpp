@@ -227,7 +227,8 @@ Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierL
     // Given the focus, the window hands it to the panel, from where Tab reaches the controls.
     setWantsKeyboardFocus (false);
     setContentOwned (new ConfigPanel (shownAmplifier), true);
-    centreWithSize (getWidth(), getHeight());
+    // In the work area, title bar within reach, also on a screen smaller than the window.
+    ScaleFollower::centreOnScreen (*this);
 
     // The launch is over once the window is there: the busy cursor stops.
     StartupNotification::identify (*this, startupId);

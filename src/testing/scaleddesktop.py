@@ -1,8 +1,7 @@
 """A desktop that asks for its windows to be drawn scaled, as GNOME, KDE and
 Xfce do: an XSETTINGS manager that holds Gdk/WindowScalingFactor and Xft/DPI
 and can change them while windows are open, the X resources' Xft.dpi, and
-the work area a window manager would publish (the framework reads the
-factor only where there is one)."""
+the work area a window manager would publish."""
 
 import struct
 

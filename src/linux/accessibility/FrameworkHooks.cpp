@@ -7,8 +7,12 @@
 
 #define JUCE_NATIVE_ACCESSIBILITY_INCLUDED 1
 
+// Declarations the module's sources then find in place of their own.
+#include "../desktop/FrameworkDisplayScale.h"
+
 #include <juce_gui_basics/juce_gui_basics.cpp>
 
+#include "../desktop/FrameworkProcesses.h"
 #include "FrameworkAccessibility.h"
 
 namespace

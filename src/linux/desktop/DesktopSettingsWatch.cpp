@@ -7,21 +7,23 @@
 
 #include "linux/desktop/XSettingsBytes.h"
 
+#include <optional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-/** A window's whole property of the given type; empty when it has none. */
-juce::MemoryBlock readProperty (::Display* display, ::Window window, Atom property, Atom type)
+/** A window's whole property of the given type; nothing when it has none (or the window is gone). */
+std::optional<juce::MemoryBlock> readProperty (::Display* display, ::Window window, Atom property, Atom type)
 {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    juce::MemoryBlock bytes;
+    std::optional<juce::MemoryBlock> bytes;
 
     if (XGetWindowProperty (display, window, property, 0, std::numeric_limits<long>::max() / 4, False, type, &actualType, &format, &count, &remaining, &data) == Success && actualType == type && format == 8)
-        bytes.append (data, count);
+        bytes.emplace (data, count);
 
     if (data != nullptr)
         XFree (data);
@@ -76,22 +78,25 @@ struct DesktopSettingsWatch::Hook
 
         settingsOwner = owner;
 
-        DesktopScaleSettings settings;
-
-        if (owner != None)
+        // A manager that exits leaves what it published in place until another says otherwise,
+        // as it does for GTK: a restart of the desktop's settings daemon is no change of scale.
+        if (auto bytes = owner != None ? readProperty (display, owner, settingsProperty, settingsProperty) : std::nullopt)
         {
-            auto bytes = readProperty (display, owner, settingsProperty, settingsProperty);
-            auto integers = readXSettingsIntegers (bytes.getData(), bytes.getSize());
+            auto integers = readXSettingsIntegers (bytes->getData(), bytes->getSize());
+
+            published = {};
 
             if (auto factor = integers.find ("Gdk/WindowScalingFactor"); factor != integers.end())
-                settings.windowScalingFactor = factor->second;
+                published.windowScalingFactor = factor->second;
 
             if (auto dpi = integers.find ("Xft/DPI"); dpi != integers.end())
-                settings.xftDpi = dpi->second;
+                published.xftDpi = dpi->second;
         }
 
-        auto resources = readProperty (display, root, XA_RESOURCE_MANAGER, XA_STRING);
-        settings.resources = juce::String::fromUTF8 (static_cast<const char*> (resources.getData()), (int) resources.getSize());
+        auto settings = published;
+        if (auto resources = readProperty (display, root, XA_RESOURCE_MANAGER, XA_STRING))
+            settings.resources = juce::String::fromUTF8 (static_cast<const char*> (resources->getData()), (int) resources->getSize());
+
         return settings;
     }
 
@@ -129,6 +134,9 @@ struct DesktopSettingsWatch::Hook
     ::Window root = None, settingsOwner = None;
     Atom settingsSelection = None, settingsProperty = None, managerAnnouncement = None;
     long rootEvents = NoEventMask;
+
+    // The settings of the last manager seen, without the resources.
+    DesktopScaleSettings published;
 
     static inline juce::X11Symbols::XNextEvent frameworkNextEvent = nullptr;
     static inline Hook* active = nullptr;

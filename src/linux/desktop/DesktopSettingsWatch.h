@@ -11,7 +11,8 @@
     root window's X resources (RESOURCE_MANAGER) afresh each time, and watches
     both, and the manager coming and going, as the framework reads its X
     events: the listener hears of a change as the framework is about to act on
-    it, so that what the windows showed before is still there to see.
+    it, so that what the windows showed before is still there to see. When
+    the manager exits, what it published stays until another one publishes.
 
     Create it once the display is open and delete it before the display is
     closed. X11 only; elsewhere it reads nothing and hears of nothing.

@@ -1,6 +1,7 @@
 #include "ScaleFollower.h"
 
 #include "linux/desktop/ScaledPlacement.h"
+#include "linux/desktop/WorkArea.h"
 
 namespace
 {
@@ -24,24 +25,11 @@ ScaleFollower::~ScaleFollower()
 
 void ScaleFollower::drawAt (double desktopScale)
 {
+    // The framework's own displays stay at 1x (FrameworkDisplayScale.h): the global factor is the whole scale.
     auto& desktop = juce::Desktop::getInstance();
 
-    // A new global factor refreshes the displays, which may find the framework's own factor changed too.
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        auto* primary = desktop.getDisplays().getPrimaryDisplay();
-
-        if (primary == nullptr)
-            return;
-
-        auto frameworkScale = primary->scale / desktop.getGlobalScaleFactor();
-        auto globalScale = (float) (desktopScale / frameworkScale);
-
-        if (juce::approximatelyEqual (globalScale, desktop.getGlobalScaleFactor()))
-            return;
-
-        desktop.setGlobalScaleFactor (globalScale);
-    }
+    if (! juce::approximatelyEqual ((float) desktopScale, desktop.getGlobalScaleFactor()))
+        desktop.setGlobalScaleFactor ((float) desktopScale);
 }
 
 void ScaleFollower::desktopSettingsChanged()
@@ -90,14 +78,22 @@ void ScaleFollower::handleAsyncUpdate()
             place (*window.window, window.bounds, window.onTheScreen);
 }
 
-void ScaleFollower::place (juce::Component& window, juce::Rectangle<int> bounds, juce::Rectangle<int> wasOnScreen)
+void ScaleFollower::centreOnScreen (juce::Component& window)
+{
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    auto* display = displays.getDisplayForRect (window.getScreenBounds());
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display != nullptr)
+        window.setBounds (placeWhole (window.getBounds(), *display, {}));
+}
+
+juce::Rectangle<int> ScaleFollower::placeWhole (juce::Rectangle<int> bounds, const juce::Displays::Display& display, std::optional<juce::Rectangle<int>> wasOnScreen)
 {
     auto& desktop = juce::Desktop::getInstance();
     auto& displays = desktop.getDisplays();
-    auto* display = displays.getDisplayForRect (wasOnScreen, true);
-
-    if (display == nullptr)
-        return;
 
     // The framework's coordinates: the window's in the panel's units, times the global factor
     // for its window, times the display's own factor of that for the screen's pixels.
@@ -105,16 +101,23 @@ void ScaleFollower::place (juce::Component& window, juce::Rectangle<int> bounds,
     auto toWindow = [global] (int length)
     { return juce::roundToInt ((float) length * global); };
     auto toScreen = [&] (juce::Point<int> topLeft)
-    { return displays.logicalToPhysical (juce::Point<int> (toWindow (topLeft.x), toWindow (topLeft.y)).toFloat(), display).roundToInt(); };
+    { return displays.logicalToPhysical (juce::Point<int> (toWindow (topLeft.x), toWindow (topLeft.y)).toFloat(), &display).roundToInt(); };
 
-    auto screenFactor = display->scale / global;
+    auto screenFactor = display.scale / global;
     auto width = juce::roundToInt (toWindow (bounds.getWidth()) * screenFactor);
     auto height = juce::roundToInt (toWindow (bounds.getHeight()) * screenFactor);
-    auto area = displays.logicalToPhysical (display->userArea.toFloat() * global, display).toNearestInt();
-    auto target = placeAfterScaleChange (wasOnScreen, width, height, area);
+
+    // The display's part of the work area; the whole display where the window manager publishes none.
+    auto area = displays.logicalToPhysical (display.userArea.toFloat() * global, &display).toNearestInt();
+
+    if (auto work = readWorkArea().getIntersection (area); ! work.isEmpty())
+        area = work;
+
+    // A new window goes in the middle of the area.
+    auto target = placeAfterScaleChange (wasOnScreen.value_or (area), width, height, area);
 
     // Back from the screen's pixels to the panel's units, a unit further in where rounding would cross the edge.
-    auto inWindow = displays.physicalToLogical (target.getTopLeft().toFloat(), display) / global;
+    auto inWindow = displays.physicalToLogical (target.getTopLeft().toFloat(), &display) / global;
     juce::Point<int> topLeft (juce::roundToInt (inWindow.x), juce::roundToInt (inWindow.y));
 
     for (int step = 0; step < 2; ++step)
@@ -124,7 +127,17 @@ void ScaleFollower::place (juce::Component& window, juce::Rectangle<int> bounds,
                      onScreen.y < area.getY() ? 1 : (onScreen.y + height > area.getBottom() ? -1 : 0) };
     }
 
-    auto newBounds = bounds.withPosition (topLeft);
+    return bounds.withPosition (topLeft);
+}
+
+void ScaleFollower::place (juce::Component& window, juce::Rectangle<int> bounds, juce::Rectangle<int> wasOnScreen)
+{
+    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (wasOnScreen, true);
+
+    if (display == nullptr)
+        return;
+
+    auto newBounds = placeWhole (bounds, *display, wasOnScreen);
 
     // The framework sends nothing for bounds it holds already, though the scale under them changed.
     if (window.getBounds() == newBounds)

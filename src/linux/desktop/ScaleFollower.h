@@ -4,20 +4,22 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 /** Draws every window at the scale the desktop asks for, and follows it
     while they are open.
 
-    The framework's X11 layer reads only the desktop's whole factor, and only
-    when it starts, and, when it learns of a new one later, multiplies the
-    windows' positions along with their sizes. So the scale is computed here
-    from everything the desktop publishes (getDesktopScale), and what the
-    framework does not draw by itself is made up by its global scale factor,
-    which every window, menu and tooltip shares. When the scale changes, each
-    window keeps its size in the panel's units, and so grows or shrinks on the
-    screen, keeping its centre where it was and staying whole on its screen;
-    this follows at once, without waiting for the user's next input.
+    The scale has one owner, this: it is computed here from everything the
+    desktop publishes (getDesktopScale), at start and at each change, and the
+    framework draws every window, menu and tooltip at it through its global
+    scale factor. The framework's own reading of the desktop's factor, which
+    it would otherwise apply at start and at each change on top of ours, is
+    kept out (FrameworkDisplayScale.h): its displays stay at 1x. When the
+    scale changes, each window keeps its size in the panel's units, and so
+    grows or shrinks on the screen, keeping its centre where it was and
+    staying whole in the work area; this follows at once, without waiting
+    for the user's next input.
 
     Create it before the first window, once the display is open. On X11 only;
     elsewhere the system scales windows itself.
@@ -32,6 +34,12 @@ public:
     /** The scale the desktop asks for now, as last read. */
     double getScale() const noexcept { return scale; }
 
+    /** Puts a new window in the middle of the work area (_NET_WORKAREA, else
+        its screen), or, along a side where it is larger than that, at the
+        area's top or left, so that its title bar is never out of reach.
+    */
+    static void centreOnScreen (juce::Component& window);
+
 private:
     void desktopSettingsChanged() override;
     void handleAsyncUpdate() override;
@@ -41,6 +49,11 @@ private:
 
     /** Puts a window back at its size in the panel's units, at the new scale. */
     void place (juce::Component& window, juce::Rectangle<int> bounds, juce::Rectangle<int> wasOnScreen);
+
+    /** Where a window of these bounds (the panel's units) is whole on the display: its centre
+        where it was on the screen, or in the middle of the work area.
+    */
+    static juce::Rectangle<int> placeWhole (juce::Rectangle<int> bounds, const juce::Displays::Display&, std::optional<juce::Rectangle<int>> wasOnScreen);
 
     struct Placed
     {

@@ -3,6 +3,9 @@ times the scale the desktop publishes (the Xft.dpi resource, XSETTINGS
 Xft/DPI, the whole factor), followed at once when it changes while the window
 is open, the window's centre kept and the whole window on the screen."""
 
+import os
+import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -10,7 +13,7 @@ import unittest
 
 from PIL import Image, ImageChops
 
-from appprocess import App, OnADesktop, TemporaryHome
+from appprocess import App, OnADesktop, TemporaryHome, app_binary
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
@@ -123,6 +126,148 @@ class ScaleChangesTest(OnADesktop):
         time.sleep(0.3)  # the window manager's last word on where it goes
         self.assertCentreKept(before, app.geometry())
 
+        app.click_close_button()
+        self.assertEqual(app.wait(), 0, app.stderr)
+
+
+class SizeLog:
+    """The sizes a window is given, from the X server's own word of each (ConfigureNotify):
+    what a look now and then at its geometry would miss."""
+
+    def __init__(self, xvfb, window):
+        from Xlib import X, display
+        self.connection = display.Display(xvfb.display)
+        self.window = self.connection.create_resource_object("window", int(window))
+        self.window.change_attributes(event_mask=X.StructureNotifyMask)
+        self.connection.sync()
+        self.sizes = []
+
+    def read(self):
+        from Xlib import X
+        while self.connection.pending_events():
+            event = self.connection.next_event()
+            if event.type == X.ConfigureNotify and event.window == self.window:
+                size = (event.width, event.height)
+                if not self.sizes or self.sizes[-1] != size:
+                    self.sizes.append(size)
+        return self.sizes
+
+    def close(self):
+        self.connection.close()
+
+
+class OneOwnerOfTheScaleTest(OnADesktop):
+    """The scale table of the README, and only it, whatever the settings manager
+    publishes: at start and live, values no desktop publishes passed over."""
+    SCREEN_SIZE = SCREEN
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.desktop = ScaledDesktop(cls.xvfb, None, SCREEN)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+        super().tearDownClass()
+
+    def start(self):
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        app = App(self.xvfb, home.path)
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+        return app
+
+    def assertSize(self, app, size, what):
+        wait_until(lambda: app.still_running(what) or app.geometry()[2:] == size, f"the window is {size} {what}",
+                   timeout=10, interval=0.02)
+        hints = self.xvfb.run("xprop", "-id", app.window, "WM_NORMAL_HINTS")
+        self.assertIn(f"program specified maximum size: {size[0]} by {size[1]}", hints)
+
+    def test_at_start_the_window_is_the_tables_size_whatever_the_factor(self):
+        # (factor, dpi): the window
+        rows = [((32767, None), (602, 428)),
+                ((1000, 120), (752, 535)),
+                ((9, 144), (903, 642)),
+                ((3, 288), (1806, 1284))]
+        for (factor, dpi), size in rows:
+            with self.subTest(factor=factor, dpi=dpi):
+                self.desktop.change(factor=factor, dpi=dpi)
+                app = self.start()
+                try:
+                    self.assertSize(app, size, f"started at factor {factor}, {dpi} DPI")
+                    app.signal(signal.SIGTERM)
+                    self.assertEqual(app.wait(), 0, app.stderr)
+                finally:
+                    # Before the next row starts: a second window of the same user would be no window of its own.
+                    app.kill()
+
+    def test_live_the_window_is_the_tables_size_after_every_change(self):
+        self.desktop.change(factor=1, dpi=96)
+        app = self.start()
+        self.assertSize(app, (602, 428), "at 1x")
+        # Each change moves the window to another row of the table, so each is seen to land.
+        steps = [((3, 288), (1806, 1284)),
+                 ((1, 96), (602, 428)),        # 1x after 3x, as at start
+                 ((2, 192), (1204, 856)),
+                 ((None, 144), (903, 642)),    # the factor dropped for 1.5x, as at start
+                 ((32767, None), (602, 428)),  # a factor no desktop publishes: 1x, and no crash
+                 ((1000, 120), (752, 535)),
+                 ((9, 144), (903, 642)),
+                 ((None, -1 / 1024), (602, 428))]  # Xft/DPI -1, the default
+        for (factor, dpi), size in steps:
+            changed = time.monotonic()
+            self.desktop.change(factor=factor, dpi=dpi)
+            self.assertSize(app, size, f"after factor {factor}, {dpi} DPI")
+            print(f"\n{factor}, {dpi}: {size[0]} x {size[1]} after {time.monotonic() - changed:.3f} s", file=sys.stderr)
+        app.click_close_button()
+        self.assertEqual(app.wait(), 0, app.stderr)
+
+    def test_the_framework_starts_no_program_to_read_the_desktops_settings(self):
+        # Its dark-mode detector ran gsettings at start where no manager publishes a theme, and its
+        # reading of the scale dconf and gsettings at each change without a factor.
+        if shutil.which("strace") is None:
+            self.skipTest("strace is not installed")
+        self.desktop.change(factor=None, dpi=None)
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        trace = tempfile.NamedTemporaryFile(suffix=".strace")
+        self.addCleanup(trace.close)
+        # A sanitized build's leak check cannot run under ptrace.
+        leaks_unchecked = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))}
+        app = App(self.xvfb, home.path, env=leaks_unchecked,
+                  wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace.name))
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+        self.assertSize(app, (602, 428), "at 1x")
+        self.desktop.change(factor=None, dpi=144)
+        self.assertSize(app, (903, 642), "at 1.5x")
+        self.desktop.change(factor=1, dpi=120)
+        self.assertSize(app, (752, 535), "at 1.25x")
+        app.click_close_button()
+        self.assertEqual(app.wait(), 0, app.stderr)
+        with open(trace.name) as log:
+            started = [line.split('"')[1] for line in log if "execve(" in line and "resumed>" not in line]
+        self.assertEqual(started, [app_binary()], "the programs started")
+
+    def test_a_manager_that_exits_leaves_the_last_scale_until_another_says_otherwise(self):
+        self.addCleanup(lambda: type(self).desktop.set_resources(None))
+        self.desktop.change(factor=2, dpi=192)
+        app = self.start()
+        self.assertSize(app, (1204, 856), "at 2x")
+        log = SizeLog(self.xvfb, app.window)
+        self.addCleanup(log.close)
+
+        # The manager exits; the resources then ask for 1.5x: the last manager's 2x stays.
+        self.desktop.stop()
+        self.xvfb.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER", "Xft.dpi:\t144\n")
+        # The settings daemon back, publishing 2x again, then 1.25x: the window's only change is the last.
+        type(self).desktop = ScaledDesktop(self.xvfb, 2, SCREEN, dpi=192)
+        self.desktop.change(factor=None, dpi=120)
+        wait_until(lambda: app.still_running("1.25x") or (752, 535) in log.read(), "the window follows the new manager",
+                   timeout=10, interval=0.02)
+        self.assertEqual(log.read(), [(752, 535)], "the sizes the window went through")
         app.click_close_button()
         self.assertEqual(app.wait(), 0, app.stderr)
 

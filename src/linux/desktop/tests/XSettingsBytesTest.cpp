@@ -2,6 +2,7 @@
 // managers write it, in either byte order, and cut off or damaged.
 
 #include "linux/desktop/XSettingsBytes.h"
+#include "linux/desktop/DesktopScale.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,11 @@ const BytesCase bytesCases[] = {
     { "NegativeIntegers",                lsb().header (1).integer ("Xft/DPI", -1),                "Xft/DPI=-1" },
     { "StringsAndColoursArePassedOver",  lsb().header (4).string ("Net/ThemeName", "Adwaita-dark").colour ("Gtk/Color").string ("Gtk/FontName", "Cantarell 11").integer ("Xft/DPI", 147456),
                                          "Xft/DPI=147456" },
+    // A string of a length no multiple of 4 is padded: what follows it is read from after the padding.
+    { "AStringOfSevenBytesBeforeTheDpi",  lsb().header (3).string ("Net/ThemeName", "Adwaita").integer ("Xft/DPI", 147456).integer ("Gdk/WindowScalingFactor", 1),
+                                         "Gdk/WindowScalingFactor=1 Xft/DPI=147456" },
+    { "StringsOfEveryPaddingMostSignificantFirst", msb().header (5).string ("A", "x").string ("B", "xy").string ("C", "xyz").string ("D", "").integer ("Xft/DPI", 122880),
+                                         "Xft/DPI=122880" },
     { "NamesOfEveryPadding",             lsb().header (4).integer ("A", 1).integer ("Ab", 2).integer ("Abc", 3).integer ("Abcd", 4),
                                          "A=1 Ab=2 Abc=3 Abcd=4" },
     { "NoSettings",                      lsb().header (0),                                         "" },
@@ -108,3 +114,59 @@ TEST (XSettingsBytesWithoutAProperty, GiveNothing)
 {
     EXPECT_TRUE (readXSettingsIntegers (nullptr, 0).empty());
 }
+
+// What a desktop's bytes come to, through to the scale: the edges of what is followed.
+namespace
+{
+struct ScaleBytesCase
+{
+    const char* name;
+    Property property;
+    double scale;
+};
+
+void PrintTo (const ScaleBytesCase& c, std::ostream* out) { *out << c.name; }
+
+double scaleOf (const Property& p)
+{
+    auto integers = readXSettingsIntegers (p.bytes.data(), p.bytes.size());
+    DesktopScaleSettings settings;
+
+    if (auto factor = integers.find ("Gdk/WindowScalingFactor"); factor != integers.end())
+        settings.windowScalingFactor = factor->second;
+
+    if (auto dpi = integers.find ("Xft/DPI"); dpi != integers.end())
+        settings.xftDpi = dpi->second;
+
+    return getDesktopScale (settings);
+}
+
+// clang-format off
+const ScaleBytesCase scaleBytesCases[] = {
+    { "AFactorOfExactly8Is8x",             lsb().header (2).integer ("Gdk/WindowScalingFactor", 8).integer ("Xft/DPI", 768 * 1024), 8.0 },
+    { "AFactorOf9IsPassedOverForTheDpi",   lsb().header (2).integer ("Gdk/WindowScalingFactor", 9).integer ("Xft/DPI", 144 * 1024), 1.5 },
+    { "AnAbsurdFactorIsPassedOver",        lsb().header (1).integer ("Gdk/WindowScalingFactor", 32767),                            1.0 },
+    { "AFactorOf1000IsPassedOver",         msb().header (2).integer ("Gdk/WindowScalingFactor", 1000).integer ("Xft/DPI", 120 * 1024), 1.25 },
+    { "ADpiOfExactly768Is8x",              lsb().header (1).integer ("Xft/DPI", 768 * 1024),                                       8.0 },
+    { "ADpiJustBeyond768IsPassedOver",     lsb().header (1).integer ("Xft/DPI", 768 * 1024 + 1),                                   1.0 },
+    { "TheDpiAfterASevenByteString",       lsb().header (2).string ("Net/ThemeName", "Adwaita").integer ("Xft/DPI", 144 * 1024),   1.5 },
+    { "TheFactorAfterASevenByteString",    msb().header (2).string ("Gtk/IMModule", "ibus:xy").integer ("Gdk/WindowScalingFactor", 2), 2.0 },
+    { "DpiMinusOneIsTheDefault",           lsb().header (1).integer ("Xft/DPI", -1),                                               1.0 },
+};
+// clang-format on
+
+class XSettingsScale : public ::testing::TestWithParam<ScaleBytesCase>
+{
+};
+} // namespace
+
+TEST_P (XSettingsScale, IsAsTheTableSays)
+{
+    EXPECT_DOUBLE_EQ (scaleOf (GetParam().property), GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P (Properties,
+                          XSettingsScale,
+                          ::testing::ValuesIn (scaleBytesCases),
+                          [] (const auto& testCase)
+                          { return std::string (testCase.param.name); });
