@@ -1,6 +1,7 @@
-// The framework's GUI module, compiled with native accessibility entry points
-// of ours where on Linux it has empty ones: what its components report goes
-// to FrameworkAccessibility's listener (the screen-reader bridge).
+// The framework's GUI module, compiled with the layer's entry points in it:
+// native accessibility ones of ours where on Linux it has empty ones (what its
+// components report goes to FrameworkAccessibility's listener, the
+// screen-reader bridge), and the desktop's scale and programs kept to ours.
 //
 // It takes the place of the module's own juce_gui_basics.cpp in the build,
 // which must be the first thing its translation unit includes.
@@ -8,12 +9,12 @@
 #define JUCE_NATIVE_ACCESSIBILITY_INCLUDED 1
 
 // Declarations the module's sources then find in place of their own.
-#include "../desktop/FrameworkDisplayScale.h"
+#include "desktop/FrameworkDisplayScale.h"
 
 #include <juce_gui_basics/juce_gui_basics.cpp>
 
-#include "../desktop/FrameworkProcesses.h"
-#include "FrameworkAccessibility.h"
+#include "accessibility/FrameworkAccessibility.h"
+#include "desktop/FrameworkProcesses.h"
 
 namespace
 {
