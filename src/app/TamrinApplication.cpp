@@ -69,6 +69,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     xEventDrain = std::make_unique<X11EventDrain>();
     scaleFollower = std::make_unique<ScaleFollower>();
     windowIcon = std::make_unique<WindowIcon>();
+    windowManagerHints = std::make_unique<WindowManagerHints>();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
@@ -124,6 +125,7 @@ void Vantrel_TamrinApplication::shutdown()
 #endif
     amplifier = nullptr;
     midiPorts = nullptr;
+    windowManagerHints = nullptr;
     windowIcon = nullptr;
     scaleFollower = nullptr;
     xEventDrain = nullptr;
@@ -254,7 +256,10 @@ void Vantrel_TamrinApplication::MainWindow::nameTitleBarButtons()
         button->setTitle (TRANS ("Minimise"));
 
     if (auto* button = getMaximiseButton())
+    {
         button->setTitle (TRANS ("Maximise"));
+        FixedSizeHints::markInert (*button);
+    }
 
     if (auto* button = getCloseButton())
         button->setTitle (TRANS ("Close"));

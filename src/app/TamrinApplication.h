@@ -10,6 +10,7 @@
 #include "app/LostDisplay.h"
 #include "app/ScaleFollower.h"
 #include "app/WindowIcon.h"
+#include "app/WindowManagerHints.h"
 #include "app/X11EventDrain.h"
 #include "midi/MidiPorts.h"
 #include "panel/PanelLookAndFeel.h"
@@ -45,6 +46,8 @@ public:
         ~MainWindow() override;
 
         void closeButtonPressed() override;
+        // A window of one size has nothing to maximise to: the button and a double click on the title bar end here.
+        void maximiseButtonPressed() override {}
         void lookAndFeelChanged() override;
 
     private:
@@ -85,6 +88,7 @@ private:
     // Every window drawn at the desktop's scale, and with the program's icon.
     std::unique_ptr<ScaleFollower> scaleFollower;
     std::unique_ptr<WindowIcon> windowIcon;
+    std::unique_ptr<WindowManagerHints> windowManagerHints;
     // The system's MIDI ports, and the amplifier reached through them, which the panel shows.
     std::unique_ptr<MidiPorts> midiPorts;
     std::unique_ptr<AmplifierLink> amplifier;
