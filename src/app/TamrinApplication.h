@@ -8,7 +8,9 @@
 #endif
 #include "app/FixedSizeHints.h"
 #include "app/LostDisplay.h"
+#include "app/PointerTooltips.h"
 #include "app/ScaleFollower.h"
+#include "app/SleepingWindows.h"
 #include "app/WindowIcon.h"
 #include "app/WindowManagerHints.h"
 #include "app/X11EventDrain.h"
@@ -85,6 +87,8 @@ private:
 
     // Lets input that Xlib has already read reach the window; lives while the window does.
     std::unique_ptr<X11EventDrain> xEventDrain;
+    // No timer of the framework's ticks while nothing happens.
+    std::unique_ptr<SleepingWindows> sleepingWindows;
     // Every window drawn at the desktop's scale, and with the program's icon.
     std::unique_ptr<ScaleFollower> scaleFollower;
     std::unique_ptr<WindowIcon> windowIcon;
@@ -107,6 +111,6 @@ private:
     // Ctrl+Q, the framework's quit command (on macOS the system's Quit), outlives the window that hears it.
     juce::ApplicationCommandManager commands;
     std::unique_ptr<MainWindow> mainWindow;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    std::unique_ptr<PointerTooltips> tooltips;
     StoredRouting settings;
 };
