@@ -13,7 +13,7 @@
     passed since the last event.
 */
 class PointerTooltips : private juce::MouseListener
-                      , private juce::Timer
+    , private juce::Timer
 {
 public:
     PointerTooltips (juce::Component& window, int millisecondsBeforeTipAppears);

@@ -15,7 +15,7 @@ namespace
     which comes before the peer draws what is pending.
 */
 class RepaintWaker : public juce::CachedComponentImage
-                   , private juce::ComponentPeer::VBlankListener
+    , private juce::ComponentPeer::VBlankListener
 {
 public:
     explicit RepaintWaker (juce::Component& c)

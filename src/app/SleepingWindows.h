@@ -20,7 +20,7 @@
     delete it before the drain. Anywhere but Linux it does nothing.
 */
 class SleepingWindows : private X11EventDrain::Listener
-                      , private juce::Timer
+    , private juce::Timer
 {
 public:
     explicit SleepingWindows (X11EventDrain&);

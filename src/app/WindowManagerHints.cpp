@@ -66,7 +66,7 @@ struct WindowManagerHints::Hook
         types.clear();
     }
 
-    template <typename Function>
+    template<typename Function>
     static void restore (Function& slot, Function ours, Function theirs)
     {
         if (slot == ours)
@@ -198,10 +198,8 @@ struct WindowManagerHints::Hook
 
     static void setUtf8Name (::Display* display, ::Window window, const char* property, XTextProperty* text)
     {
-        if (text != nullptr && text->value != nullptr && text->format == 8
-            && text->encoding == X11Properties::atom (display, "UTF8_STRING"))
-            X11Properties::setText (display, window, X11Properties::atom (display, property), text->encoding,
-                                    reinterpret_cast<const char*> (text->value), (int) text->nitems);
+        if (text != nullptr && text->value != nullptr && text->format == 8 && text->encoding == X11Properties::atom (display, "UTF8_STRING"))
+            X11Properties::setText (display, window, X11Properties::atom (display, property), text->encoding, reinterpret_cast<const char*> (text->value), (int) text->nitems);
     }
 
     static void setWMName (::Display* display, ::Window window, XTextProperty* text)
@@ -220,11 +218,7 @@ struct WindowManagerHints::Hook
     // event mask, which delivers it to no one.
     static Status sendEvent (::Display* display, ::Window window, Bool propagate, long mask, XEvent* event)
     {
-        if (event != nullptr && event->type == ClientMessage && mask == NoEventMask
-            && window == DefaultRootWindow (display)
-            && event->xclient.format == 32
-            && event->xclient.message_type == X11Properties::atom (display, "WM_PROTOCOLS")
-            && (Atom) event->xclient.data.l[0] == X11Properties::atom (display, "_NET_WM_PING"))
+        if (event != nullptr && event->type == ClientMessage && mask == NoEventMask && window == DefaultRootWindow (display) && event->xclient.format == 32 && event->xclient.message_type == X11Properties::atom (display, "WM_PROTOCOLS") && (Atom) event->xclient.data.l[0] == X11Properties::atom (display, "_NET_WM_PING"))
             mask = SubstructureNotifyMask | SubstructureRedirectMask;
 
         return frameworkSendEvent (display, window, propagate, mask, event);

@@ -11,8 +11,7 @@ Atom atom (::Display* display, const char* name)
 
 void setAtoms (::Display* display, ::Window window, Atom property, const std::vector<Atom>& values)
 {
-    XChangeProperty (display, window, property, XA_ATOM, 32, PropModeReplace,
-                     reinterpret_cast<const unsigned char*> (values.data()), (int) values.size());
+    XChangeProperty (display, window, property, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (values.data()), (int) values.size());
 }
 
 void setWindow (::Display* display, ::Window window, Atom property, ::Window value)
