@@ -23,10 +23,11 @@ public:
     {
     }
 
+    // Deleted with its component, whose peer may be gone by then: only a peer still there is told.
     ~RepaintWaker() override
     {
-        if (auto* peer = component.getPeer(); peer != nullptr && peer == listenedTo)
-            peer->removeVBlankListener (this);
+        if (listenedTo != nullptr && juce::ComponentPeer::isValidPeer (listenedTo))
+            listenedTo->removeVBlankListener (this);
     }
 
     /** Follows the component's present peer; the framework makes a new one now and then. */
