@@ -39,6 +39,48 @@ struct WindowManagerHints::Hook
         frameworkSetWMName = std::exchange (x11->xSetWMName, setWMName);
         frameworkSetWMIconName = std::exchange (x11->xSetWMIconName, setWMIconName);
         frameworkSendEvent = std::exchange (x11->xSendEvent, sendEvent);
+
+        makeFrameworkAtoms();
+    }
+
+    /** The framework looks up, without making them, the atoms of the window
+        manager's protocols and hints, when the display opens and as it makes
+        each window: on a server where no one has made them yet (a window
+        started before the window manager) it writes no WM_PROTOCOLS, no
+        window type and no decorations, and takes a ping or a close for some
+        other message. They are made here, before the first window.
+    */
+    static void makeFrameworkAtoms()
+    {
+        auto* windowSystem = juce::XWindowSystem::getInstance();
+        auto* display = windowSystem->getDisplay();
+
+        if (display == nullptr)
+            return;
+
+        using Atoms = juce::XWindowSystemUtilities::Atoms;
+        auto& atoms = const_cast<Atoms&> (windowSystem->getAtoms());
+
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+
+        auto make = [display] (Atom& atom, const char* name)
+        {
+            if (atom == None)
+                atom = X11Properties::atom (display, name);
+        };
+
+        make (atoms.protocols, "WM_PROTOCOLS");
+        make (atoms.protocolList[Atoms::TAKE_FOCUS], "WM_TAKE_FOCUS");
+        make (atoms.protocolList[Atoms::DELETE_WINDOW], "WM_DELETE_WINDOW");
+        make (atoms.protocolList[Atoms::PING], "_NET_WM_PING");
+        make (atoms.changeState, "WM_CHANGE_STATE");
+        make (atoms.state, "WM_STATE");
+        make (atoms.windowType, "_NET_WM_WINDOW_TYPE");
+        make (atoms.windowState, "_NET_WM_STATE");
+        make (atoms.windowStateHidden, "_NET_WM_STATE_HIDDEN");
+
+        for (auto* name : { "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE" })
+            X11Properties::atom (display, name);
     }
 
     ~Hook()

@@ -253,13 +253,14 @@ class WindowAManagerCanTrustTest(WindowCase, OnXvfb):
     def setUp(self):
         self.manager = WindowManagerClient(self.xvfb)
         self.addCleanup(self.manager.close)
-        self.gtk = GtkWindow(self.xvfb)
-        self.addCleanup(self.gtk.stop)
 
     def test_machine_leader_group_names_type_and_ping_as_a_gtk_window_has_them(self):
+        # Ours first, on a server where no client has yet made the ping's atom, as before a window manager starts.
         app = self.start()
+        gtk = GtkWindow(self.xvfb)
+        self.addCleanup(gtk.stop)
         m = self.manager
-        for name, window_id in (("GTK", self.gtk.window), ("ours", app.window)):
+        for name, window_id in (("GTK", gtk.window), ("ours", app.window)):
             with self.subTest(window=name):
                 window = m.window(window_id)
                 # Beside the pid, the machine the pid is on.
@@ -282,6 +283,7 @@ class WindowAManagerCanTrustTest(WindowCase, OnXvfb):
         window = m.window(app.window)
         self.assertEqual(m.text(window, "_NET_WM_NAME", "UTF8_STRING"), TITLE)
         self.assertEqual(m.text(window, "_NET_WM_ICON_NAME", "UTF8_STRING"), TITLE)
+        gtk.stop()  # it lies over the close button
         self.quit(app)
 
     def test_wm_class_named_by_resource_name_else_by_the_command_and_classed_by_the_desktop_entry(self):
