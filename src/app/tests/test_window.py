@@ -136,22 +136,33 @@ class WindowTest(WindowCase, OnXvfb):
                 self.assertEqual(self.home.read_settings(), DEFAULTS)
 
 
-class WindowOfOneSizeTest(WindowCase, OnXvfb):
+class MaximiseDoesNothing:
     """Its title bar draws a maximise button, as the README's picture shows; on a
-    window of one size it does nothing, and a manager is offered no maximise."""
+    window of one size it does nothing."""
 
     def test_the_maximise_button_and_a_double_click_on_the_title_bar_leave_it_as_it_is(self):
         app = self.start()
         before = app.geometry()
         width = before[2]
-        app.click(width - 46, 13)  # the + button, left of minimise's right neighbour, close
+        app.click(width - 46, 13)  # the + button, between minimise and close
         left, top = before[:2]
         self.xvfb.run("xdotool", "mousemove", "--sync", str(left + 200), str(top + 13), "click", "--repeat", "2",
                       "--delay", "80", "1")
         # A click on the panel's Refresh afterwards, and its answer, come after whatever the clicks did.
         app.click(484, 183)
         self.assertEqual(app.geometry(), before)
+        state = self.xvfb.run("xprop", "-id", app.window, "_NET_WM_STATE")
+        self.assertNotIn("MAXIMIZED", state)
+        self.assertNotIn("FULLSCREEN", state)
         self.quit(app)
+
+
+class WindowOfOneSizeUnderAWindowManagerTest(WindowCase, MaximiseDoesNothing, OnADesktop):
+    pass
+
+
+class WindowOfOneSizeTest(WindowCase, MaximiseDoesNothing, OnXvfb):
+    """A window manager is offered no maximise."""
 
     def test_a_window_manager_is_offered_move_minimise_and_close_only(self):
         app = self.start()
