@@ -5,7 +5,7 @@
 /** Framework timers that tick whether or not anything happens, stopped and
     started again from outside. Defined in the translation unit that compiles
     the framework's GUI module (FrameworkTimersHooks.inc), where these timers
-    are visible. Linux only; elsewhere each does nothing.
+    are visible. Linux only: elsewhere they are not defined.
 */
 namespace FrameworkTimers
 {

@@ -150,25 +150,25 @@ SleepingWindows::~SleepingWindows()
     stopTimer();
 }
 
-namespace
+void SleepingWindows::eventsArrived()
 {
-void stopPointerPollUnlessModal()
-{
+#if JUCE_LINUX || JUCE_BSD
     // A menu follows the pointer outside its window.
     if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
         FrameworkTimers::stopPointerPoll();
-}
-} // namespace
+#endif
 
-void SleepingWindows::eventsArrived()
-{
-    stopPointerPollUnlessModal();
     startTimer (focusSettleMilliseconds);
 }
 
 void SleepingWindows::timerCallback()
 {
     stopTimer();
+
+#if JUCE_LINUX || JUCE_BSD
     FrameworkTimers::stopFocusCheck();
-    stopPointerPollUnlessModal();
+
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+        FrameworkTimers::stopPointerPoll();
+#endif
 }

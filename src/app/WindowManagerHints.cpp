@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <unistd.h>
 
 namespace juce
 {
@@ -27,6 +26,8 @@ const char* WindowManagerHints::resourceName (const char* resourceNameVariable, 
 }
 
 #if JUCE_LINUX || JUCE_BSD
+
+#include <unistd.h>
 
 struct WindowManagerHints::Hook
 {
