@@ -103,3 +103,6 @@ AccessibilityNativeHandle* AccessibilityHandler::getNativeImplementation() const
     return nullptr;
 }
 } // namespace juce
+
+// Framework timers that our code stops while nothing happens.
+#include "../app/FrameworkTimersHooks.inc"
