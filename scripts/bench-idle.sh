@@ -5,8 +5,22 @@
 # real ALSA sequencer where this machine has none). Reports the ratio.
 # Usage: scripts/bench-idle.sh [BASE_COMMIT]
 #   BASE_COMMIT defaults to the last commit before the panel followed the ports.
+#        scripts/bench-idle.sh --windows
+#   X requests, wake-ups and CPU of the window, the bare framework window and a
+#   plain GTK window, each alone on an X server (here, no guest: no amplifier).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --windows ]; then
+    scripts/install-deps.sh
+    cmake --preset default >/dev/null
+    cmake --build --preset default --target TamrinMirovel BareWindow
+    mkdir -p build-bench/idle
+    cp build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel build/BareWindow_artefacts/RelWithDebInfo/bare-window build-bench/idle/
+    PYTHONPATH=src/testing exec /usr/bin/python3 -m bench.idlewindows \
+        "window=$PWD/build-bench/idle/tamrin-mirovel" "bare=$PWD/build-bench/idle/bare-window" \
+        "gtk=/usr/bin/python3 $PWD/src/testing/bench/gtkwindow.py"
+fi
 
 base=${1:-$(git rev-parse "$(git log --diff-filter=A --format=%H -- src/midi/AlsaAnnouncements.cpp | tail -n 1)^")}
 

@@ -20,6 +20,8 @@ tests=(
     fluxbox strace gir1.2-gtk-3.0
     # a session bus of the tests' own, gdbus to talk to the window on it, and GLib's D-Bus from Python
     dbus-daemon libglib2.0-bin python3-gi gir1.2-glib-2.0
+    # the GTK windows the window is measured against (the idle benchmark's plain one, the widget factory)
+    gir1.2-gtk-3.0 gtk-3-examples
     # the desktop's accessibility bus (its launcher and registry) and a screen reader's client library
     at-spi2-core python3-pyatspi
     # a GTK window, on which the reader's probes are proven before the window is held to them

@@ -104,3 +104,6 @@ AccessibilityNativeHandle* AccessibilityHandler::getNativeImplementation() const
     return nullptr;
 }
 } // namespace juce
+
+// Framework timers that our code stops while nothing happens.
+#include "desktop/FrameworkTimersHooks.inc"

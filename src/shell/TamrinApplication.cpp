@@ -68,8 +68,10 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     }
 
     xEventDrain = std::make_unique<X11EventDrain>();
+    sleepingWindows = std::make_unique<SleepingWindows> (*xEventDrain);
     scaleFollower = std::make_unique<ScaleFollower>();
     windowIcon = std::make_unique<WindowIcon> (getIconPictures());
+    windowManagerHints = std::make_unique<WindowManagerHints>();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
@@ -79,6 +81,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     midiPorts = MidiPorts::openSystemPorts (getApplicationName());
     amplifier = std::make_unique<AmplifierLink> (*midiPorts, settings.read());
     mainWindow.reset (new MainWindow (getApplicationName(), *amplifier, startupId));
+    tooltips = std::make_unique<PointerTooltips> (*mainWindow, 700);
 
     // It calls systemRequestedQuit(), as the close button does.
     commands.registerAllCommandsForTarget (this);
@@ -125,8 +128,10 @@ void Vantrel_TamrinApplication::shutdown()
 #endif
     amplifier = nullptr;
     midiPorts = nullptr;
+    windowManagerHints = nullptr;
     windowIcon = nullptr;
     scaleFollower = nullptr;
+    sleepingWindows = nullptr;
     xEventDrain = nullptr;
 
     if (LostDisplay::wasLost())
@@ -181,6 +186,7 @@ juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
     sessionBus = nullptr;
 #endif
 
+    tooltips = nullptr;
     mainWindow = nullptr;
 
     // The port is closed before the values are written.
@@ -256,7 +262,10 @@ void Vantrel_TamrinApplication::MainWindow::nameTitleBarButtons()
         button->setTitle (TRANS ("Minimise"));
 
     if (auto* button = getMaximiseButton())
+    {
         button->setTitle (TRANS ("Maximise"));
+        FixedSizeHints::markInert (*button);
+    }
 
     if (auto* button = getCloseButton())
         button->setTitle (TRANS ("Close"));

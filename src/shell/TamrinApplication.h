@@ -8,8 +8,11 @@
 #endif
 #include "linux/desktop/FixedSizeHints.h"
 #include "linux/desktop/LostDisplay.h"
+#include "linux/desktop/PointerTooltips.h"
 #include "linux/desktop/ScaleFollower.h"
+#include "linux/desktop/SleepingWindows.h"
 #include "linux/desktop/WindowIcon.h"
+#include "linux/desktop/WindowManagerHints.h"
 #include "linux/desktop/X11EventDrain.h"
 #include "midi/MidiPorts.h"
 #include "panel/PanelLookAndFeel.h"
@@ -45,6 +48,8 @@ public:
         ~MainWindow() override;
 
         void closeButtonPressed() override;
+        // A window of one size has nothing to maximise to: the button and a double click on the title bar end here.
+        void maximiseButtonPressed() override {}
         void lookAndFeelChanged() override;
 
     private:
@@ -82,9 +87,12 @@ private:
 
     // Lets input that Xlib has already read reach the window; lives while the window does.
     std::unique_ptr<X11EventDrain> xEventDrain;
+    // No timer of the framework's ticks while nothing happens.
+    std::unique_ptr<SleepingWindows> sleepingWindows;
     // Every window drawn at the desktop's scale, and with the program's icon.
     std::unique_ptr<ScaleFollower> scaleFollower;
     std::unique_ptr<WindowIcon> windowIcon;
+    std::unique_ptr<WindowManagerHints> windowManagerHints;
     // The system's MIDI ports, and the amplifier reached through them, which the panel shows.
     std::unique_ptr<MidiPorts> midiPorts;
     std::unique_ptr<AmplifierLink> amplifier;
@@ -103,6 +111,6 @@ private:
     // Ctrl+Q, the framework's quit command (on macOS the system's Quit), outlives the window that hears it.
     juce::ApplicationCommandManager commands;
     std::unique_ptr<MainWindow> mainWindow;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    std::unique_ptr<PointerTooltips> tooltips;
     StoredRouting settings;
 };

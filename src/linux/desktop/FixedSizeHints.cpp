@@ -3,12 +3,30 @@
 
 #include "FixedSizeHints.h"
 
+#include "X11Properties.h"
+
+namespace
+{
+const juce::Identifier inertProperty ("tamrinInert");
+} // namespace
+
+void FixedSizeHints::markInert (juce::Component& button)
+{
+    button.getProperties().set (inertProperty, true);
+}
+
+bool FixedSizeHints::isInert (const juce::Component& component)
+{
+    return component.getProperties()[inertProperty];
+}
+
 #if JUCE_LINUX || JUCE_BSD
 
 namespace
 {
 juce::Array<juce::Component*> fixedWindows;
 juce::X11Symbols::XSetWMNormalHints frameworkSetHints = nullptr;
+juce::X11Symbols::XMapWindow frameworkMapWindow = nullptr;
 
 bool isFixed (::Window handle)
 {
@@ -31,6 +49,35 @@ void setHintsKeepingFixedSize (::Display* display, ::Window handle, XSizeHints* 
 
     frameworkSetHints (display, handle, hints);
 }
+
+// The framework offers every function of a window without its own title bar
+// (it sets only the decorations); a manager would then offer to maximise it.
+void offerFixedFunctions (::Display* display, ::Window handle)
+{
+    enum : unsigned long
+    {
+        functionsGiven = 1,
+        move = 4,
+        minimise = 8,
+        close = 32
+    };
+
+    auto motif = X11Properties::atom (display, "_MOTIF_WM_HINTS");
+    auto hints = X11Properties::get32 (display, handle, motif, motif);
+    hints.resize (5, 0); // flags, functions, decorations, input mode, status
+    hints[0] |= functionsGiven;
+    hints[1] = move | minimise | close;
+    XChangeProperty (display, handle, motif, motif, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (hints.data()), 5);
+}
+
+// The framework calls this with the display locked, which Xlib lets its own thread lock again.
+void mapWithFixedFunctions (::Display* display, ::Window handle)
+{
+    if (isFixed (handle))
+        offerFixedFunctions (display, handle);
+
+    frameworkMapWindow (display, handle);
+}
 } // namespace
 
 FixedSizeHints::FixedSizeHints (juce::Component& topLevelWindow)
@@ -42,8 +89,8 @@ FixedSizeHints::FixedSizeHints (juce::Component& topLevelWindow)
 
     if (fixedWindows.isEmpty())
     {
-        frameworkSetHints = x11->xSetWMNormalHints;
-        x11->xSetWMNormalHints = setHintsKeepingFixedSize;
+        frameworkSetHints = std::exchange (x11->xSetWMNormalHints, setHintsKeepingFixedSize);
+        frameworkMapWindow = std::exchange (x11->xMapWindow, mapWithFixedFunctions);
     }
 
     fixedWindows.add (&window);
@@ -55,7 +102,14 @@ FixedSizeHints::~FixedSizeHints()
 
     if (fixedWindows.isEmpty())
         if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating())
-            x11->xSetWMNormalHints = frameworkSetHints;
+        {
+            // Whatever took a function's place after ours keeps it.
+            if (x11->xSetWMNormalHints == setHintsKeepingFixedSize)
+                x11->xSetWMNormalHints = frameworkSetHints;
+
+            if (x11->xMapWindow == mapWithFixedFunctions)
+                x11->xMapWindow = frameworkMapWindow;
+        }
 }
 
 #else

@@ -9,13 +9,25 @@
     or repainted after a pause, with hints that carry only its position and size.
     A window manager would then let the user resize the window. While one of these
     exists for a window, every size hint the framework writes for it also carries
-    its current size as both minimum and maximum. Elsewhere it does nothing.
+    its current size as both minimum and maximum.
+
+    Its window manager hints (_MOTIF_WM_HINTS) offer the functions move,
+    minimise and close, and no maximise or resize, each time it is shown.
+    Elsewhere it does nothing.
 */
 class FixedSizeHints
 {
 public:
     explicit FixedSizeHints (juce::Component& topLevelWindow);
     ~FixedSizeHints();
+
+    /** Marks a button that stays drawn but does nothing (a fixed window's
+        maximise button), for a screen reader to tell as not sensitive.
+    */
+    static void markInert (juce::Component& button);
+
+    /** Whether a component was marked inert. */
+    static bool isInert (const juce::Component& component);
 
 private:
     [[maybe_unused]] juce::Component& window;

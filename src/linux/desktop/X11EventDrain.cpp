@@ -25,8 +25,9 @@ constexpr int lastCoreEvent = MappingNotify;
 
 struct X11EventDrain::Hook : private juce::AsyncUpdater
 {
-    explicit Hook (Display* d)
+    Hook (Display* d, juce::ListenerList<Listener>& l)
         : display (d)
+        , listeners (l)
         , connection (juce::X11Symbols::getInstance()->xConnectionNumber (d))
     {
         juce::XWindowSystemUtilities::ScopedXLock xLock;
@@ -69,9 +70,12 @@ struct X11EventDrain::Hook : private juce::AsyncUpdater
     void handleAsyncUpdate() override
     {
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+        listeners.call ([] (Listener& l)
+                        { l.eventsArrived(); });
     }
 
     Display* const display;
+    juce::ListenerList<Listener>& listeners;
     const int connection;
 
     static inline WireToEvent xlibConverters[lastCoreEvent + 1] {};
@@ -81,7 +85,7 @@ struct X11EventDrain::Hook : private juce::AsyncUpdater
 X11EventDrain::X11EventDrain()
 {
     if (auto* display = juce::XWindowSystem::getInstance()->getDisplay())
-        hook = std::make_unique<Hook> (display);
+        hook = std::make_unique<Hook> (display, listeners);
 }
 
 #else

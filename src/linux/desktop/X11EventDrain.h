@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_events/juce_events.h>
+
 #include <memory>
 
 /** Keeps X events from waiting unseen in Xlib's own queue.
@@ -23,7 +25,18 @@ public:
     X11EventDrain();
     ~X11EventDrain();
 
+    /** Told on the message thread, soon after X events arrived, once for a run of them. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void eventsArrived() = 0;
+    };
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
 private:
     struct Hook;
+    juce::ListenerList<Listener> listeners;
     std::unique_ptr<Hook> hook;
 };

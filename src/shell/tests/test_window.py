@@ -1,13 +1,19 @@
 """The one window, as the X server and a window manager see it: size, place,
-title, icon, and a size that cannot be changed."""
+title, icon, a size that cannot be changed, and what a window manager relies
+on, beside a GTK window."""
 
 import os
+import shutil
+import socket
+import subprocess
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 from PIL import Image
-from Xlib import X, display
+from Xlib import X, Xatom, display
+from Xlib.protocol import event as xevent
 
 from appprocess import SCREEN, TITLE, App, OnADesktop, OnXvfb, TemporaryHome, Xvfb, icon_artwork, settings_xml, window_icon
 from panelactions import BACKGROUND
@@ -128,6 +134,189 @@ class WindowTest(WindowCase, OnXvfb):
                 self.quit(app)
                 self.assertEqual(app.stdout, "")
                 self.assertEqual(self.home.read_settings(), DEFAULTS)
+
+
+class MaximiseDoesNothing:
+    """Its title bar draws a maximise button, as the README's picture shows; on a
+    window of one size it does nothing."""
+
+    def test_the_maximise_button_and_a_double_click_on_the_title_bar_leave_it_as_it_is(self):
+        app = self.start()
+        before = app.geometry()
+        width = before[2]
+        app.click(width - 46, 13)  # the + button, between minimise and close
+        left, top = before[:2]
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + 200), str(top + 13), "click", "--repeat", "2",
+                      "--delay", "80", "1")
+        # A click on the panel's Refresh afterwards, and its answer, come after whatever the clicks did.
+        app.click(484, 183)
+        self.assertEqual(app.geometry(), before)
+        state = self.xvfb.run("xprop", "-id", app.window, "_NET_WM_STATE")
+        self.assertNotIn("MAXIMIZED", state)
+        self.assertNotIn("FULLSCREEN", state)
+        self.quit(app)
+
+
+class WindowOfOneSizeUnderAWindowManagerTest(WindowCase, MaximiseDoesNothing, OnADesktop):
+    pass
+
+
+class WindowOfOneSizeTest(WindowCase, MaximiseDoesNothing, OnXvfb):
+    """A window manager is offered no maximise."""
+
+    def test_a_window_manager_is_offered_move_minimise_and_close_only(self):
+        app = self.start()
+        connection = display.Display(self.xvfb.display)
+        self.addCleanup(connection.close)
+        motif = connection.intern_atom("_MOTIF_WM_HINTS")
+        hints = connection.create_resource_object("window", int(app.window)).get_full_property(motif, motif)
+        self.assertIsNotNone(hints)
+        flags, functions = hints.value[0], hints.value[1]
+        self.assertTrue(flags & 1, "the functions are given")
+        self.assertEqual(functions, 4 | 8 | 32, "move, minimise and close")
+        self.assertEqual(hints.value[2], 0, "no decorations: the window draws its own")
+        self.quit(app)
+
+
+class GtkWindow:
+    """gtk3-widget-factory on the same X server, the yardstick of what a desktop's windows do."""
+
+    def __init__(self, xvfb):
+        self.home = tempfile.mkdtemp(prefix="tamrin-gtk-")
+        env = dict(xvfb.env(), HOME=self.home, GDK_BACKEND="x11", NO_AT_BRIDGE="1")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.process = subprocess.Popen(["gtk3-widget-factory"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+        def mapped():
+            if self.process.poll() is not None:
+                raise AssertionError("gtk3-widget-factory ended")
+            return xvfb.run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
+        self.window = wait_until(mapped, "the GTK window appears")[0]
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class WindowManagerClient:
+    """A connection that reads windows' properties and pings them as a window manager does."""
+
+    def __init__(self, xvfb):
+        self.connection = display.Display(xvfb.display)
+        self.root = self.connection.screen().root
+        self.atom = self.connection.intern_atom
+
+    def close(self):
+        self.connection.close()
+
+    def window(self, window_id):
+        return self.connection.create_resource_object("window", int(window_id))
+
+    def values(self, window, name, type_name):
+        prop = window.get_full_property(self.atom(name), self.atom(type_name))
+        return None if prop is None else prop.value
+
+    def atom_names(self, window, name):
+        values = self.values(window, name, "ATOM")
+        return None if values is None else [self.connection.get_atom_name(a) for a in values]
+
+    def text(self, window, name, type_name):
+        value = self.values(window, name, type_name)
+        return None if value is None else (value.decode() if isinstance(value, bytes) else value)
+
+    def answers_ping(self, window_id):
+        """Sends _NET_WM_PING as a manager does (to the window, no event mask) and
+        waits for the answer on the root, which a manager hears through the
+        substructure redirect it holds."""
+        self.root.change_attributes(event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        protocols, ping = self.atom("WM_PROTOCOLS"), self.atom("_NET_WM_PING")
+        window = self.window(window_id)
+        stamp = 4711
+        window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
+                                               data=(32, [ping, stamp, int(window_id), 0, 0])), event_mask=0)
+        self.connection.flush()
+
+        def answered():
+            while self.connection.pending_events():
+                e = self.connection.next_event()
+                if e.type == X.ClientMessage and e.client_type == protocols:
+                    values = e.data[1]
+                    if values[0] == ping and values[1] == stamp and values[2] == int(window_id) \
+                            and e.window.id == self.root.id:
+                        return True
+            return False
+        try:
+            wait_until(answered, "the window answers the ping", timeout=5)
+            return True
+        except AssertionError:
+            return False
+        finally:
+            self.root.change_attributes(event_mask=0)
+            self.connection.sync()
+
+
+class WindowAManagerCanTrustTest(WindowCase, OnXvfb):
+    """What a manager reads to list, group, name and end a window, and the ping
+    by which it tells a hung window, each checked on a GTK window as well."""
+
+    def setUp(self):
+        self.manager = WindowManagerClient(self.xvfb)
+        self.addCleanup(self.manager.close)
+
+    def test_machine_leader_group_names_type_and_ping_as_a_gtk_window_has_them(self):
+        # Ours first, on a server where no client has yet made the ping's atom, as before a window manager starts.
+        app = self.start()
+        gtk = GtkWindow(self.xvfb)
+        self.addCleanup(gtk.stop)
+        m = self.manager
+        for name, window_id in (("GTK", gtk.window), ("ours", app.window)):
+            with self.subTest(window=name):
+                window = m.window(window_id)
+                # Beside the pid, the machine the pid is on.
+                self.assertIsNotNone(m.values(window, "_NET_WM_PID", "CARDINAL"))
+                self.assertEqual(m.text(window, "WM_CLIENT_MACHINE", "STRING"), socket.gethostname())
+
+                # A client leader that names itself, and is the window group.
+                leader = m.values(window, "WM_CLIENT_LEADER", "WINDOW")
+                self.assertIsNotNone(leader)
+                self.assertNotEqual(leader[0], int(window_id))
+                self.assertEqual(list(m.values(m.window(leader[0]), "WM_CLIENT_LEADER", "WINDOW")), [leader[0]])
+                hints = window.get_wm_hints()
+                self.assertTrue(hints.flags & 64, "a window group")  # WindowGroupHint
+                self.assertEqual(hints.window_group.id, leader[0])
+
+                self.assertIn("_NET_WM_PING", m.atom_names(window, "WM_PROTOCOLS"))
+                self.assertEqual(m.atom_names(window, "_NET_WM_WINDOW_TYPE")[-1], "_NET_WM_WINDOW_TYPE_NORMAL")
+                self.assertTrue(m.answers_ping(window_id), "the ping is answered where a manager hears it")
+
+        window = m.window(app.window)
+        self.assertEqual(m.text(window, "_NET_WM_NAME", "UTF8_STRING"), TITLE)
+        self.assertEqual(m.text(window, "_NET_WM_ICON_NAME", "UTF8_STRING"), TITLE)
+        gtk.stop()  # it lies over the close button
+        self.quit(app)
+
+    def test_wm_class_named_by_resource_name_else_by_the_command_and_classed_by_the_desktop_entry(self):
+        folder = tempfile.mkdtemp(prefix="tamrin-name-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        link = os.path.join(folder, "amp-panel")
+        os.symlink(os.path.abspath(os.environ["TAMRIN_APP"]), link)
+        cases = [
+            ("the command's base name", os.environ["TAMRIN_APP"], {}, os.path.basename(os.environ["TAMRIN_APP"])),
+            ("a link's name", link, {}, "amp-panel"),
+            ("RESOURCE_NAME", os.environ["TAMRIN_APP"], {"RESOURCE_NAME": "studio-amp"}, "studio-amp"),
+        ]
+        for what, binary, env, name in cases:
+            with self.subTest(what):
+                with mock.patch.dict(os.environ, {"TAMRIN_APP": binary}):
+                    self.home = TemporaryHome()
+                    self.addCleanup(self.home.remove)
+                    app = App(self.xvfb, self.home.path, env=env)
+                    self.addCleanup(app.kill)
+                    app.wait_for_window()
+                self.assertEqual(self.manager.window(app.window).get_wm_class(), (name, TITLE))
+                self.quit(app)
 
 
 class WindowUnderAWindowManagerTest(WindowCase, OnADesktop):
