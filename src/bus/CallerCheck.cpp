@@ -64,7 +64,7 @@ CallerCheck::~CallerCheck()
 
 bool CallerCheck::holdsBack (sd_bus_message* message)
 {
-    if (sd_bus_message_get_type (message, nullptr) < 0 || sd_bus_message_is_method_call (message, nullptr, nullptr) <= 0)
+    if (sd_bus_message_is_method_call (message, nullptr, nullptr) <= 0)
         return false;
 
     // A connection to a peer rather than a bus names no sender: the peer was let in when it connected.

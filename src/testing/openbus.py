@@ -18,6 +18,7 @@ CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configurat
     <allow user="*"/>
     <allow send_destination="*"/>
     <allow own="*"/>
+    <allow receive_type="*"/>
   </policy>
 </busconfig>
 """

@@ -58,7 +58,7 @@ def pipelined(connection, destination, path, interface, member, calls):
     for index, arguments in enumerate(calls):
         connection.call(destination, path, interface, member, arguments, None, Gio.DBusCallFlags.NONE, 10000, None,
                         answered, index)
-    wait_until(lambda: context.iteration(False) or all(a is not None for a in answers), "the answers", 30, 0)
+    wait_until(lambda: (context.iteration(False), all(a is not None for a in answers))[1], "the answers", 30, 0)
     return answers
 
 
@@ -122,6 +122,12 @@ class OtherUsersCallsTest(OnXvfb):
     def test_on_the_accessibility_bus_another_users_calls_are_refused_and_a_caller_is_asked_about_once(self):
         # No launcher on the session bus: the window finds the accessibility bus through the display.
         accessibility = self.open_bus()
+        # The X server forgets its root's properties when its last client leaves: one stays.
+        holder = subprocess.Popen(["xprop", "-root", "-spy", "AT_SPI_BUS"], env=self.xvfb.env(),
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        holder.stdout.readline()
         self.xvfb.run("xprop", "-root", "-f", "AT_SPI_BUS", "8s", "-set", "AT_SPI_BUS", accessibility.address)
         self.addCleanup(self.xvfb.run, "xprop", "-root", "-remove", "AT_SPI_BUS")
         monitor = BusMonitor(accessibility.address)
