@@ -199,7 +199,8 @@ void CallerCheck::letNextThrough (Caller& caller)
     }
 }
 
-void CallerCheck::forget (const std::string& name)
+// By value: the name may be the caller's own, which goes with it.
+void CallerCheck::forget (std::string name)
 {
     callers.erase (name);
 }

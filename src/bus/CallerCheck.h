@@ -44,7 +44,7 @@ private:
     void ask (Caller&);
     void answer (Caller&, bool admitted);
     void letNextThrough (Caller&);
-    void forget (const std::string&);
+    void forget (std::string name);
 
     static int userNamed (sd_bus_message*, void* caller, sd_bus_error*);
     static int ownerChanged (sd_bus_message*, void* self, sd_bus_error*);
