@@ -161,6 +161,8 @@ class AnswersAtQuitTest(OnXvfb):
                     extra = applied_unanswered(saved, values, unanswered)
                     totals[name] = totals.get(name, 0) + max(extra, 0)
                     answered = sum(1 for m in messages if m.sender == window and m.kind == "return")
+                    # Many rounds would hold every round's messages until the end.
+                    monitor.messages.clear()
                     self.assertGreater(answered, 200)
                     self.assertEqual({k: saved[k] for k in values}, values,
                                      f"{extra} changes saved but never answered, of {len(unanswered)} unanswered")
