@@ -55,7 +55,7 @@ void AmplifierLink::setMode (bool stereoMode)
 
 bool AmplifierLink::setLevel (Level level, int decibels)
 {
-    // The last guard: the window's sliders, the bus and tamrinctl offer no other.
+    // The last guard: the window's sliders, the bus and tamrinctl check before, but not alone.
     if (! AmplifierParameters::isLevel (decibels))
         return false;
 
@@ -75,8 +75,17 @@ bool AmplifierLink::setLevel (Level level, int decibels)
     return true;
 }
 
-void AmplifierLink::setRouting (const Routing& newRouting)
+bool AmplifierLink::setRouting (const Routing& newRouting)
 {
+    // A guard as setLevel's: a caller's check is not the last word on what reaches the wire.
+    for (auto& level : AmplifierParameters::levels)
+    {
+        auto given = newRouting.*level.field;
+
+        if (given != routing.*level.field && ! AmplifierParameters::isLevel (given))
+            return false;
+    }
+
     auto changed = newRouting != routing;
     routing = newRouting;
 
@@ -85,6 +94,8 @@ void AmplifierLink::setRouting (const Routing& newRouting)
     if (changed)
         tellListeners ([] (Listener& l)
                        { l.amplifierRoutingChanged(); });
+
+    return true;
 }
 
 //==============================================================================

@@ -79,12 +79,18 @@ public:
 
         A level outside AmplifierParameters' range is refused: nothing is kept,
         sent or told, and the result is false. (A routing read from a file may
-        hold one all the same: setRouting() takes it as it is.)
+        hold one all the same: it stays as it is until changed.)
     */
     bool setLevel (Level, int decibels);
 
-    /** Takes the mode and all three levels, and sends the mode with its levels once. */
-    void setRouting (const Routing&);
+    /** Takes the mode and all three levels, and sends the mode with its levels once.
+
+        As setLevel(), a level outside the range that this would change is
+        refused, and with it the whole routing: nothing is kept, sent or told,
+        and the result is false. A level held already passes as it is, so that
+        what a file held can be sent again (limited to a data byte).
+    */
+    bool setRouting (const Routing&);
 
     //==============================================================================
     /** Lists the ports, connects to the amplifier's once the message loop runs,

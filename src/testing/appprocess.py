@@ -41,14 +41,12 @@ def app_binary_for_anyone():
 
 
 class Xvfb:
-    """A private X server; -displayfd picks a free display number. It is not
-    reset when its last client leaves, as a desktop's server never is: a test
-    connecting just then would be refused."""
+    """A private X server; -displayfd picks a free display number."""
 
     def __init__(self, width=SCREEN[0], height=SCREEN[1]):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:

@@ -353,3 +353,40 @@ TEST (AmplifierLinkLevels, OutsideTheRangeAreRefusedWithNothingHeldSentOrTold)
         EXPECT_EQ (link.getLevel (AmplifierLink::Level::channel2), c.taken ? c.decibels : 5);
     }
 }
+
+// A routing is the other way in: a level outside the range that it brings refuses the whole
+// routing, as setLevel refuses one; what a file held already passes as it is.
+TEST (AmplifierLinkLevels, ARoutingBringingOneOutsideTheRangeIsRefusedWhole)
+{
+    const struct
+    {
+        const char* name;
+        Routing held, given;
+        bool taken;
+        Events heard;
+    } cases[] = {
+        { "split in range", { true, 4, 3, 5 }, { false, 4, 3, 10 }, true, set ({ "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 0A" }) },
+        { "channel 2 at 11", { true, 4, 3, 5 }, { false, 4, 3, 11 }, false, {} },
+        { "mix at -1", { false, 4, 3, 5 }, { true, -1, 3, 5 }, false, {} },
+        { "a held level of the other mode at 127", { true, 4, 3, 5 }, { true, 4, 127, 5 }, false, {} },
+        { "int's largest", { true, 4, 3, 5 }, { true, std::numeric_limits<int>::max(), 3, 5 }, false, {} },
+        { "a file's level sent again as held", { true, 200, 3, 5 }, { true, 200, 3, 5 }, true, set ({ "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 7F" }) },
+        { "a file's level kept beside a change", { false, 200, 3, 5 }, { false, 200, 3, 6 }, true, set ({ "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 06" }) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingMidiPorts ports;
+        ports.names = { "TAMRIN" };
+        AmplifierLink link (ports, c.held);
+        link.connectToAmplifier();
+        ports.takeEvents();
+        Heard heard (link);
+
+        EXPECT_EQ (link.setRouting (c.given), c.taken);
+        EXPECT_EQ (ports.takeEvents(), c.heard);
+        EXPECT_EQ (link.getRouting(), c.taken ? c.given : c.held);
+        EXPECT_EQ (heard.take().size(), c.taken && c.given != c.held ? 1u : 0u);
+    }
+}

@@ -210,7 +210,7 @@ class BusUnderFaultsTest(OnXvfb):
                                 "window takes it as soon as it is free, and tamrinctl reaches the window from then on"])
         self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=3, VolumeCh1=3, VolumeCh2=5, StereoMode=1))
 
-    def test_a_paused_window_is_told_from_a_refusal_and_takes_the_change_when_it_resumes(self):
+    def test_a_paused_window_is_told_from_a_refusal_and_answers_when_it_resumes_those_still_there(self):
         bus = self.bus()
         app = self.start_on(bus)
 
@@ -222,11 +222,24 @@ class BusUnderFaultsTest(OnXvfb):
                                      "the change may still be applied when it does\n")
         print(f"tamrinctl stereo 7 to a paused window: {took:.1f} s")
 
+        # A caller that is still there when the window resumes is answered; tamrinctl's call, whose
+        # sender had left the bus by then, is refused: who sent it can no longer be learnt.
+        waiting = connect(bus.address)
+        self.addCleanup(waiting.close_sync, None)
+        answer = {}
+        waiting.call(SERVICE, OBJECT, "org.freedesktop.DBus.Properties", "Get",
+                     GLib.Variant("(ss)", (INTERFACE, "MixLevel")), None, Gio.DBusCallFlags.NONE, 60000, None,
+                     lambda c, result, _: answer.update(done=c.call_finish(result).unpack()), None)
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
         app.signal(signal.SIGCONT)
-        wait_until(lambda: bus.get("MixLevel").stdout.strip() == "(<7>,)", "the change applied once the window resumed", 30)
+        wait_until(lambda: (context.iteration(False), "done" in answer)[1], "the waiting caller answered", 30, 0)
+        self.assertEqual(answer["done"], (4,))
         app.press_keys("ctrl+q")
         self.assertEqual(app.wait(), 0)
-        self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=7, VolumeCh1=3, VolumeCh2=5, StereoMode=1))
+        self.assertEqual(self.home.read_settings(), START)
 
 
 if __name__ == "__main__":

@@ -44,11 +44,6 @@ inline void appendAttributes (sd_bus_message* m, const juce::StringPairArray& at
 /** A number as a person writes it: 10, not 10.0. */
 juce::String numberText (double value);
 
-/** A call whose signature is not the one its standard interface takes is
-    refused with InvalidArgs; 0 lets any other call go on to its handler.
-*/
-int checkStandardArguments (sd_bus_message* call, void* server, sd_bus_error* error);
-
 // The vtables of the interfaces, each in the file that answers it.
 const sd_bus_vtable* accessibleVtable();
 const sd_bus_vtable* applicationVtable();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -25,6 +27,33 @@ const Registered objectInterfaces[] = {
     { Atspi::tableCellInterface, AtspiCalls::tableCellVtable },
     { Atspi::collectionInterface, AtspiCalls::collectionVtable },
 };
+
+/** The table with its methods and writable properties open to any caller
+    sd-bus lets through: the connection has let through only the user's own
+    (BusConnection's caller check, which asks once a caller), where sd-bus
+    would ask the bus daemon for each call's sender, waiting for the answer.
+*/
+const sd_bus_vtable* unprivileged (const sd_bus_vtable* table)
+{
+    static std::map<const sd_bus_vtable*, std::vector<sd_bus_vtable>> copies;
+    auto& copy = copies[table];
+
+    if (copy.empty())
+    {
+        for (auto* entry = table;; ++entry)
+        {
+            copy.push_back (*entry);
+
+            if (entry->type == _SD_BUS_VTABLE_METHOD || entry->type == _SD_BUS_VTABLE_WRITABLE_PROPERTY)
+                copy.back().flags |= SD_BUS_VTABLE_UNPRIVILEGED;
+
+            if (entry->type == _SD_BUS_VTABLE_END)
+                break;
+        }
+    }
+
+    return copy.data();
+}
 
 /** Whether the path names an object that answers the interface, now. */
 int findObject (sd_bus*, const char* path, const char* interface, void* userdata, void** found, sd_bus_error*)
@@ -77,16 +106,13 @@ AtspiServer::AtspiServer (BusConnection& b, AccessibleTree& t)
     {
         sd_bus_slot* slot = nullptr;
 
-        if (sd_bus_add_fallback_vtable (bus.get(), &slot, Atspi::objectPrefix, registered.interface, registered.vtable(), findObject, this) >= 0)
+        if (sd_bus_add_fallback_vtable (bus.get(), &slot, Atspi::objectPrefix, registered.interface, unprivileged (registered.vtable()), findObject, this) >= 0)
             slots.push_back (slot);
     }
 
     sd_bus_slot* slot = nullptr;
 
-    if (sd_bus_add_filter (bus.get(), &slot, AtspiCalls::checkStandardArguments, this) >= 0)
-        slots.push_back (slot);
-
-    if (sd_bus_add_object_vtable (bus.get(), &slot, Atspi::cachePath, Atspi::cacheInterface, AtspiCalls::cacheVtable(), this) >= 0)
+    if (sd_bus_add_object_vtable (bus.get(), &slot, Atspi::cachePath, Atspi::cacheInterface, unprivileged (AtspiCalls::cacheVtable()), this) >= 0)
         slots.push_back (slot);
 
     if (sd_bus_add_node_enumerator (bus.get(), &slot, Atspi::objectPrefix, listObjects, this) >= 0)

@@ -1,5 +1,7 @@
 #include "BusConnection.h"
 
+#include "linux/bus/CallerCheck.h"
+#include "linux/bus/StandardInterfaces.h"
 #include "linux/loop/LoopDescriptor.h"
 
 #include <poll.h>
@@ -63,6 +65,11 @@ std::unique_ptr<BusConnection> BusConnection::toAddress (const juce::String& add
 BusConnection::BusConnection (sd_bus* b)
     : bus (b)
 {
+    // Every call received passes here before sd-bus dispatches it.
+    callers = std::make_unique<CallerCheck> (bus);
+    callFilter = std::make_unique<Slot>();
+    sd_bus_add_filter (bus, &callFilter->slot, heardCall, this);
+
     descriptor = std::make_unique<LoopDescriptor> (
         sd_bus_get_fd (bus),
         [this]
@@ -81,12 +88,15 @@ BusConnection::~BusConnection()
 
     // What is queued reaches the bus daemon, which answers for us from now
     // on; a bus that does not take it is not waited for.
-    flushWithinBudget();
+    deliverWithinBudget();
+
+    callFilter = nullptr;
+    callers = nullptr;
     sd_bus_close (bus);
     sd_bus_unref (bus);
 }
 
-void BusConnection::flushWithinBudget()
+void BusConnection::deliverWithinBudget()
 {
     // One that never got through has nothing worth sending, and sd-bus would
     // wait for the bus to finish its greeting first.
@@ -95,11 +105,29 @@ void BusConnection::flushWithinBudget()
 
     auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) closingBudgetMs;
 
+    // Written is not delivered: the daemon drops what it has not yet read
+    // from a connection that closes. It answers a call of ours only once it
+    // has passed on everything we sent before, so its answer is the moment
+    // the connection may go. Releasing the name is that call where there is
+    // one: the next in the queue for it has it at once.
+    auto delivered = false;
+    Slot roundTrip;
+
+    auto answered = [] (sd_bus_message*, void* flag, sd_bus_error*) -> int
+    {
+        *static_cast<bool*> (flag) = true;
+        return 0;
+    };
+
+    auto asked = wantedName.isNotEmpty()
+                     ? sd_bus_call_method_async (bus, &roundTrip.slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName", answered, &delivered, "s", wantedName.toRawUTF8())
+                     : sd_bus_call_method_async (bus, &roundTrip.slot, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", answered, &delivered, "");
+
     for (;;)
     {
         uint64_t queued = 0;
 
-        if (sd_bus_get_n_queued_write (bus, &queued) < 0 || queued == 0)
+        if (asked >= 0 ? delivered : (sd_bus_get_n_queued_write (bus, &queued) < 0 || queued == 0))
             return;
 
         auto now = juce::Time::getMillisecondCounter();
@@ -148,6 +176,17 @@ void BusConnection::requestName (const char* name, std::function<void()> onQueue
 
     sd_bus_request_name_async (bus, &nameRequest->slot, name, SD_BUS_NAME_QUEUE, answered, this);
     watch();
+}
+
+int BusConnection::heardCall (sd_bus_message* message, void* userdata, sd_bus_error*)
+{
+    auto& self = *static_cast<BusConnection*> (userdata);
+
+    // Another user's call goes no further; one whose user is not known yet waits.
+    if (self.callers != nullptr && self.callers->holdsBack (message))
+        return 1;
+
+    return answerStandardInterfaces (message) ? 1 : 0;
 }
 
 int BusConnection::heardFromTheBus (sd_bus_message* message, void* userdata, sd_bus_error*)

@@ -7,16 +7,22 @@
 
 #include <systemd/sd-bus.h>
 
+class CallerCheck;
 class LoopDescriptor;
 
 /** A connection to a D-Bus bus, served on the framework's event loop: its
     socket is one more file descriptor there, so nothing runs while nothing
     arrives, and nothing ever waits for a peer.
 
+    Only the calls of the user the program runs as reach what it serves:
+    another user's are refused with AccessDenied (CallerCheck), and the
+    standard interfaces hold callers to their whole signature
+    (answerStandardInterfaces).
+
     A peer that sends and never reads what it is answered cannot make the
     program hold an ever longer queue: while the bus has not taken what is
     waiting to be sent, no more is read. When the connection goes, what is
-    queued gets a short, fixed time to leave.
+    queued gets a short, fixed time to leave and reach whom it is for.
 
     Linux only.
 */
@@ -83,7 +89,9 @@ public:
     */
     void watch();
 
-    /** How long what is queued may take to leave when the connection goes. */
+    /** How long what is queued may take to leave when the connection goes,
+        the daemon's word that it has passed it on included.
+    */
     static constexpr int closingBudgetMs = 250;
 
     /** While this many messages wait to be sent, nothing more is read. */
@@ -95,8 +103,9 @@ private:
     void handleAsyncUpdate() override;
 
     bool writeQueueIsLong() const;
-    void flushWithinBudget();
+    void deliverWithinBudget();
 
+    static int heardCall (sd_bus_message*, void* self, sd_bus_error*);
     static int heardFromTheBus (sd_bus_message*, void* self, sd_bus_error*);
 
     sd_bus* bus = nullptr;
@@ -109,6 +118,9 @@ private:
 
     struct Slot;
     std::unique_ptr<Slot> nameRequest, nameChanges;
+
+    std::unique_ptr<CallerCheck> callers;
+    std::unique_ptr<Slot> callFilter;
 
     JUCE_DECLARE_NON_COPYABLE (BusConnection)
 };

@@ -223,7 +223,7 @@ TEST (BusConnectionUnderFaults, WhileTheBusTakesNoAnswersNoMoreCallsAreRead)
 
     // A peer calls, many times, from a thread of its own, and never reads.
     std::atomic<int> floodSocket { -1 };
-    std::atomic<bool> sent { false };
+    std::atomic<bool> greeted { false }, sent { false };
     std::mutex mutex;
     std::condition_variable stop;
     auto stopped = false;
@@ -236,6 +236,12 @@ TEST (BusConnectionUnderFaults, WhileTheBusTakesNoAnswersNoMoreCallsAreRead)
                                return;
 
                            floodSocket = sd_bus_get_fd (bus);
+
+                           // One call answered first: the connection knows the peer's user before the bus hangs.
+                           sd_bus_message* reply = nullptr;
+                           sd_bus_call_method (bus, "com.vantrel.Test.Flooded", "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, &reply, "");
+                           sd_bus_message_unref (reply);
+                           greeted = true;
 
                            for (int i = 0; i < 4000; ++i)
                            {
@@ -254,6 +260,9 @@ TEST (BusConnectionUnderFaults, WhileTheBusTakesNoAnswersNoMoreCallsAreRead)
                            stop.wait (lock, [&] { return stopped; });
                            sd_bus_close (bus);
                            sd_bus_unref (bus); });
+
+    ASSERT_TRUE (runLoopUntil ([&]
+                               { return greeted.load(); }));
 
     // The bus delivers what the connection's socket holds of the calls, then hangs.
     for (int i = 0; i < 5000 && ! sent; ++i)
