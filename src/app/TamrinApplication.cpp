@@ -61,7 +61,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     // without touching the settings: the open window comes forward instead.
     if (! instanceLock.tryToTake())
     {
-        SecondLaunch::bringTheOpenWindowForward (startupId);
+        SecondLaunch::bringTheOpenWindowForward (startupId, quitSignals.getPipe());
         quit();
         return;
     }
@@ -148,9 +148,9 @@ void Vantrel_TamrinApplication::anotherInstanceStarted (const juce::String&)
 void Vantrel_TamrinApplication::activationRequested (const juce::String& startupId)
 {
     if (mainWindow != nullptr)
-        WindowActivation::bringToFront (*mainWindow, StartupNotification::getTimestamp (startupId));
+        WindowActivation::bringToFront (*mainWindow, StartupNotification::getTimestamp (startupId.toStdString()));
 
-    StartupNotification::complete (startupId);
+    StartupNotification::complete (startupId.toStdString());
 }
 #endif
 
@@ -218,7 +218,7 @@ void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
 }
 
 //==============================================================================
-Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& shownAmplifier, const juce::String& startupId)
+Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& shownAmplifier, const std::string& startupId)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);

@@ -41,7 +41,7 @@ public:
     {
     public:
         /** Shown at once; the launch's startup id, if any, names it to the desktop. */
-        MainWindow (juce::String name, AmplifierLink& shownAmplifier, const juce::String& startupId);
+        MainWindow (juce::String name, AmplifierLink& shownAmplifier, const std::string& startupId);
         ~MainWindow() override;
 
         void closeButtonPressed() override;
