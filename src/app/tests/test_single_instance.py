@@ -306,6 +306,25 @@ class SecondLaunchOnADesktopTest(OnADesktop):
         self.assertEqual(app.wait(), 0, app.stderr)
         self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0, VolumeCh2=0))
 
+    def test_startup_ids_that_are_not_utf8_end_their_busy_cursor_and_raise_the_window(self):
+        # Bytes ff fe, as the environment hands them over (os.fsencode's surrogates).
+        first_startup = startup_id(self.xvfb, "menu-\udcff\udcfe")
+        app = self.launch(first_startup)
+        app.wait_for_window()
+        self.assertTrue(self.launcher.wait_for(f"remove: ID={first_startup}"), self.launcher.messages)
+        self.assertEqual(bytes(self.window_property(app, "_NET_STARTUP_ID")), os.fsencode(first_startup))
+        wait_until(self.bus.has_owner, "the window takes its name on the bus", 10)
+
+        self.xvfb.run("xdotool", "windowminimize", app.window)
+        wait_until(lambda: self.window_property(app, "WM_STATE")[:1] == [3], "the window is minimised (3)", 10)
+        second_startup = startup_id(self.xvfb, "dock-\udcff\udcfe")
+        status, stderr, _ = self.launch_again(second_startup)
+        self.assertEqual((status, said(stderr)), (0, []))
+        self.assertInFrontWithTheFocus(app)
+        self.assertTrue(self.launcher.wait_for(f"remove: ID={second_startup}"), self.launcher.messages)
+        app.signal(signal.SIGTERM)
+        self.assertEqual(app.wait(), 0, app.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()
