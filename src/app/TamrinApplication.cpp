@@ -61,6 +61,13 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     // without touching the settings: the open window comes forward instead.
     if (! instanceLock.tryToTake())
     {
+        if (auto problem = instanceLock.getProblem(); problem.isNotEmpty())
+        {
+            showLockFailure (problem);
+            StartupNotification::complete (startupId);
+            return;
+        }
+
         SecondLaunch::bringTheOpenWindowForward (startupId, quitSignals.getPipe());
         quit();
         return;
@@ -111,6 +118,7 @@ void Vantrel_TamrinApplication::shutdown()
 {
     // A signal can end the run while the user reads why the settings were not saved.
     saveFailure = nullptr;
+    lockFailure = nullptr;
 
     // A quit by signal or by a lost display comes here with the window still open.
     if (mainWindow != nullptr)
@@ -197,6 +205,24 @@ juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
     }
 
     return saved;
+}
+
+void Vantrel_TamrinApplication::showLockFailure (const juce::String& problem)
+{
+    // A launch from the menu has no stderr: the box says it too.
+    std::cerr << getApplicationName() << ": " << problem << std::endl;
+    setApplicationReturnValue (1);
+
+    lockFailure = std::make_unique<juce::AlertWindow> (
+        getApplicationName() + " cannot start",
+        "Only one window may run for each user, and the lock that makes sure of it cannot be taken:\n\n" + problem.substring (0, 1).toUpperCase() + problem.substring (1) + ".",
+        juce::MessageBoxIconType::NoIcon);
+
+    lockFailure->addButton ("Quit", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    lockFailure->enterModalState (true, juce::ModalCallbackFunction::create ([] (int)
+                                                                             { quit(); }),
+                                  false);
+    lockFailure->centreWithSize (lockFailure->getWidth(), lockFailure->getHeight());
 }
 
 void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)

@@ -8,5 +8,5 @@ constexpr int failure = 1;      // the settings could not be read or saved; the 
 constexpr int badUsage = 2;     // nothing stored or sent
 constexpr int noAmplifier = 3;  // no amplifier port, or no MIDI system: nothing sent
 constexpr int windowIsOpen = 4; // the panel owns the amplifier and the settings, and cannot be reached: nothing stored or sent
-constexpr int noAnswer = 5;     // the session bus or the open window did not answer in time
+constexpr int noAnswer = 5;     // the session bus, the open window or the lock did not answer in time; a change that left may still be applied
 } // namespace ExitStatus
