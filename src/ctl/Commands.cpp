@@ -81,12 +81,14 @@ std::unique_ptr<WindowOnTheBus> findWindow (Console& console, juce::uint32 deadl
 
 /** A call that did not come back from the window, said as what happened; the
     status, or windowHasGone where the window had left before it got the call.
-    `consequence` follows what may still happen to a call that left.
+    A change that left may still be applied: `changing` says so.
 */
-int saidWhyTheWindowDidNotAnswer (WindowOnTheBus& window, Console& console, const juce::String& error, const char* verb, const char* consequence)
+int saidWhyTheWindowDidNotAnswer (WindowOnTheBus& window, Console& console, const juce::String& error, const char* verb, bool changing)
 {
     using Failure = WindowOnTheBus::Failure;
     auto& err = console.err;
+    auto consequence = [changing] (const char* what)
+    { return changing ? juce::String ("; the change may still ") + what : juce::String(); };
 
     switch (window.getFailure())
     {
@@ -99,10 +101,10 @@ int saidWhyTheWindowDidNotAnswer (WindowOnTheBus& window, Console& console, cons
                 return ExitStatus::noAnswer;
             }
 
-            err << "tamrinctl: the open Tamrin Mirovel window did not answer within " << busTimeout << consequence << "\n";
+            err << "tamrinctl: the open Tamrin Mirovel window did not answer within " << busTimeout << consequence ("be applied when it does") << "\n";
             return ExitStatus::noAnswer;
         case Failure::windowLeft:
-            err << "tamrinctl: the open Tamrin Mirovel window ended without answering" << consequence << "\n";
+            err << "tamrinctl: the open Tamrin Mirovel window ended without answering" << consequence ("have been applied and saved as it ended") << "\n";
             return ExitStatus::noAnswer;
         case Failure::busFailed:
             if (! window.callWasWritten())
@@ -111,7 +113,7 @@ int saidWhyTheWindowDidNotAnswer (WindowOnTheBus& window, Console& console, cons
                 return ExitStatus::windowIsOpen;
             }
 
-            err << "tamrinctl: the session bus failed (" << error << ") before the open Tamrin Mirovel window answered" << consequence << "\n";
+            err << "tamrinctl: the session bus failed (" << error << ") before the open Tamrin Mirovel window answered" << consequence ("be applied") << "\n";
             return ExitStatus::noAnswer;
         case Failure::refused:
         case Failure::none:
@@ -137,7 +139,7 @@ int showWindowsValues (WindowOnTheBus& window, Console& console)
     auto values = window.read (error);
 
     if (! values.has_value())
-        return saidWhyTheWindowDidNotAnswer (window, console, error, "give its values", "");
+        return saidWhyTheWindowDidNotAnswer (window, console, error, "give its values", false);
 
     printValues (values->routing, console);
     console.out << "held by: the open Tamrin Mirovel window, which saves them to the settings file when it ends\n"
@@ -154,7 +156,7 @@ int sendThroughWindow (WindowOnTheBus& window, std::optional<bool> stereoMode, c
     auto port = stereoMode.has_value() ? window.setRouting (*stereoMode, invocation.levels, error) : window.apply (error);
 
     if (! port.has_value())
-        return saidWhyTheWindowDidNotAnswer (window, console, error, "take the change", "; the change may still be applied");
+        return saidWhyTheWindowDidNotAnswer (window, console, error, "take the change", true);
 
     if (port->isEmpty())
     {
