@@ -22,7 +22,9 @@ GUARD = 30
 
 
 def said(stderr):
-    return [line for line in stderr.splitlines() if not line.startswith("JUCE v")]
+    """What the programs said, less what the framework prints in a debug build
+    (its banner, the X errors its own handler reports)."""
+    return [line for line in stderr.splitlines() if not line.startswith(("JUCE v", "ERROR: X returned"))]
 
 
 class ALockThatCannotBeTakenTest(OnXvfb):
