@@ -75,11 +75,11 @@ std::vector<ExitStatusRow> exitStatusTable()
 {
     return {
         { ExitStatus::done, "done" },
-        { ExitStatus::failure, "failure: the settings file could not be read or saved, the port could not be opened, or standard output could not be written" },
+        { ExitStatus::failure, "failure: the settings file could not be read or saved, the instance lock cannot be taken (a folder, a link, another user's file), the port could not be opened, or standard output could not be written" },
         { ExitStatus::badUsage, "bad usage: nothing stored or sent" },
         { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (" + modeCommandsInWords() + " have stored their values; the open window holds them)" },
-        { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open and owns the amplifier and the settings, but cannot be reached on the session bus (it runs without one, or another program holds its name); nothing stored or sent" },
-        { ExitStatus::noAnswer, "no answer: the session bus or the open window did not answer within 5 s; a change may still be applied when the window answers" },
+        { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open and owns the amplifier and the settings, but cannot be reached on the session bus (it runs without one, another program holds its name, or the bus failed); nothing stored or sent" },
+        { ExitStatus::noAnswer, "no answer: the session bus, the open window or the settings' lock did not answer within 5 s in all, or the window or the bus ended before the window answered; a change that left may still be applied" },
     };
 }
 

@@ -28,15 +28,23 @@ juce::String describeLevel (int level)
 
 constexpr int windowHasGone = -1;
 
-// A window that answers at all answers at once; a hung one, or a hung bus, must not hang a script.
-constexpr int busTimeoutMs = 5000;
+// A window that answers at all answers at once; a hung one, a hung bus or a held
+// lock must not hang a script: the whole wait shares this.
+constexpr juce::uint32 waitMs = 5000;
 const juce::String busTimeout = "5 s";
+
+juce::uint32 deadlineFromNow()
+{
+    return juce::Time::getMillisecondCounter() + waitMs;
+}
+
+const char* const unreachable = ", so the open Tamrin Mirovel window cannot be reached";
 
 /** The open window on the session bus, if the process that holds the instance
     lock is there under its name. Where it cannot be reached the reason is said,
-    and `status` is set where that ends the command.
+    and `status` is set where that ends the command; `whyNot` keeps it for show.
 */
-std::unique_ptr<WindowOnTheBus> findWindow (Console& console, int& status)
+std::unique_ptr<WindowOnTheBus> findWindow (Console& console, juce::uint32 deadline, int& status, juce::String& whyNot)
 {
     status = ExitStatus::done;
     auto holder = UserInstanceLock::getHolderProcessId();
@@ -45,33 +53,75 @@ std::unique_ptr<WindowOnTheBus> findWindow (Console& console, int& status)
     if (holder == 0)
         return {};
 
-    auto search = WindowOnTheBus::find (holder, busTimeoutMs);
+    auto search = WindowOnTheBus::find (holder, deadline);
 
     switch (search.outcome)
     {
         case WindowOnTheBus::Search::Outcome::found:
             return std::move (search.window);
         case WindowOnTheBus::Search::Outcome::notOnTheBus:
+            whyNot = "the open Tamrin Mirovel window is not on the session bus";
             break;
         case WindowOnTheBus::Search::Outcome::busDidNotAnswer:
-            console.err << "tamrinctl: the session bus did not answer within " << busTimeout
-                        << ", so the open Tamrin Mirovel window cannot be reached: nothing stored or sent\n";
+            console.err << "tamrinctl: the session bus did not answer within " << busTimeout << unreachable << ": nothing stored or sent\n";
             status = ExitStatus::noAnswer;
             break;
+        case WindowOnTheBus::Search::Outcome::busFailed:
+            whyNot = "the session bus failed (" + search.why + ")" + unreachable;
+            console.err << "tamrinctl: " << whyNot << "\n";
+            break;
         case WindowOnTheBus::Search::Outcome::nameHeldByAnother:
-            console.err << "tamrinctl: another program (process " << search.nameOwner << "), not the open Tamrin Mirovel window, holds the window's name "
-                        << BusNames::service << " on the session bus; the window takes it once it is free\n";
+            whyNot = "another program (process " + juce::String (search.nameOwner) + "), not the open Tamrin Mirovel window, holds the window's name " + BusNames::service + " on the session bus";
+            console.err << "tamrinctl: " << whyNot << "; the window takes it once it is free\n";
             break;
     }
 
     return {};
 }
 
-/** A call the window did not answer: it may still take the change when it does. */
-int saidTheWindowDidNotAnswer (Console& console, const char* consequence)
+/** A call that did not come back from the window, said as what happened; the
+    status, or windowHasGone where the window had left before it got the call.
+    A change that left may still be applied: `changing` says so.
+*/
+int saidWhyTheWindowDidNotAnswer (WindowOnTheBus& window, Console& console, const juce::String& error, const char* verb, bool changing)
 {
-    console.err << "tamrinctl: the open Tamrin Mirovel window did not answer within " << busTimeout << consequence << "\n";
-    return ExitStatus::noAnswer;
+    using Failure = WindowOnTheBus::Failure;
+    auto& err = console.err;
+    auto consequence = [changing] (const char* what)
+    { return changing ? juce::String ("; the change may still ") + what : juce::String(); };
+
+    switch (window.getFailure())
+    {
+        case Failure::gone:
+            return windowHasGone;
+        case Failure::noAnswer:
+            if (! window.callWasWritten())
+            {
+                err << "tamrinctl: the session bus did not take the call within " << busTimeout << unreachable << ": nothing stored or sent\n";
+                return ExitStatus::noAnswer;
+            }
+
+            err << "tamrinctl: the open Tamrin Mirovel window did not answer within " << busTimeout << consequence ("be applied when it does") << "\n";
+            return ExitStatus::noAnswer;
+        case Failure::windowLeft:
+            err << "tamrinctl: the open Tamrin Mirovel window ended without answering" << consequence ("have been applied and saved as it ended") << "\n";
+            return ExitStatus::noAnswer;
+        case Failure::busFailed:
+            if (! window.callWasWritten())
+            {
+                err << "tamrinctl: the session bus failed (" << error << ")" << unreachable << ": nothing stored or sent\n";
+                return ExitStatus::windowIsOpen;
+            }
+
+            err << "tamrinctl: the session bus failed (" << error << ") before the open Tamrin Mirovel window answered" << consequence ("be applied") << "\n";
+            return ExitStatus::noAnswer;
+        case Failure::refused:
+        case Failure::none:
+            break;
+    }
+
+    err << "tamrinctl: the open Tamrin Mirovel window did not " << verb << ": " << error << "\n";
+    return ExitStatus::failure;
 }
 
 void printValues (const Routing& routing, Console& console)
@@ -89,16 +139,7 @@ int showWindowsValues (WindowOnTheBus& window, Console& console)
     auto values = window.read (error);
 
     if (! values.has_value())
-    {
-        if (window.hasGone())
-            return windowHasGone;
-
-        if (window.didNotAnswer())
-            return saidTheWindowDidNotAnswer (console, "");
-
-        console.err << "tamrinctl: cannot read the open Tamrin Mirovel window's values: " << error << "\n";
-        return ExitStatus::failure;
-    }
+        return saidWhyTheWindowDidNotAnswer (window, console, error, "give its values", false);
 
     printValues (values->routing, console);
     console.out << "held by: the open Tamrin Mirovel window, which saves them to the settings file when it ends\n"
@@ -115,16 +156,7 @@ int sendThroughWindow (WindowOnTheBus& window, std::optional<bool> stereoMode, c
     auto port = stereoMode.has_value() ? window.setRouting (*stereoMode, invocation.levels, error) : window.apply (error);
 
     if (! port.has_value())
-    {
-        if (window.hasGone())
-            return windowHasGone;
-
-        if (window.didNotAnswer())
-            return saidTheWindowDidNotAnswer (console, "; the change may still be applied when it does");
-
-        console.err << "tamrinctl: the open Tamrin Mirovel window did not take the change: " << error << "\n";
-        return ExitStatus::failure;
-    }
+        return saidWhyTheWindowDidNotAnswer (window, console, error, "take the change", true);
 
     if (port->isEmpty())
     {
@@ -133,6 +165,7 @@ int sendThroughWindow (WindowOnTheBus& window, std::optional<bool> stereoMode, c
         return ExitStatus::noAmplifier;
     }
 
+    // The change is made: what the window holds afterwards is told as far as it answers.
     if (auto values = window.read (error))
         console.out << *port << ": " << describe (values->routing) << "\n";
     else
@@ -142,23 +175,30 @@ int sendThroughWindow (WindowOnTheBus& window, std::optional<bool> stereoMode, c
 }
 
 /** stereo and split without the window: the file takes the choice, and the amplifier gets the mode's full set. */
-int storeAndSend (bool stereoMode, const Invocation& invocation, Console& console)
+int storeAndSend (bool stereoMode, const Invocation& invocation, Console& console, juce::uint32 deadline)
 {
     std::vector<int> levels (invocation.levels.begin(), invocation.levels.end());
-    auto outcome = sendStoredSet (invocation, console, [stereoMode, &levels] (Routing& routing)
-                                  { routing = AmplifierParameters::withMode (routing, stereoMode, levels); });
+    auto outcome = sendStoredSet (
+        invocation,
+        console,
+        [stereoMode, &levels] (Routing& routing)
+        { routing = AmplifierParameters::withMode (routing, stereoMode, levels); },
+        deadline);
 
     return reportOutcome (outcome, invocation, console, true);
 }
 
 /** Through the window when it runs on the session bus; otherwise, or once it has gone, by the file. */
-int throughWindowOr (std::optional<bool> stereoMode, const Invocation& invocation, Console& console, const std::function<int()>& byTheFile)
+int throughWindowOr (std::optional<bool> stereoMode, const Invocation& invocation, Console& console, const std::function<int (juce::uint32 deadline)>& byTheFile)
 {
+    auto deadline = deadlineFromNow();
+
     if (! invocation.dryRun)
     {
         auto status = ExitStatus::done;
+        juce::String whyNot;
 
-        if (auto window = findWindow (console, status))
+        if (auto window = findWindow (console, deadline, status, whyNot))
         {
             if (status = sendThroughWindow (*window, stereoMode, invocation, console); status != windowHasGone)
                 return status;
@@ -169,7 +209,7 @@ int throughWindowOr (std::optional<bool> stereoMode, const Invocation& invocatio
         }
     }
 
-    return byTheFile();
+    return byTheFile (deadline);
 }
 } // namespace
 
@@ -204,8 +244,9 @@ int ports (const Invocation& invocation, Console& console)
 int show (const Invocation& invocation, Console& console)
 {
     auto status = ExitStatus::done;
+    juce::String whyNot;
 
-    if (auto window = findWindow (console, status))
+    if (auto window = findWindow (console, deadlineFromNow(), status, whyNot))
     {
         if (status = showWindowsValues (*window, console); status != windowHasGone)
             return status;
@@ -214,6 +255,10 @@ int show (const Invocation& invocation, Console& console)
     {
         return status;
     }
+
+    // The window runs, but these are not its values.
+    if (whyNot.isNotEmpty())
+        console.err << "tamrinctl: these are the settings file's values; the open Tamrin Mirovel window, which cannot be reached, may hold others\n";
 
     StoredRouting stored;
     auto path = stored.getFile().getFullPathName();
@@ -239,20 +284,20 @@ int show (const Invocation& invocation, Console& console)
 
 int apply (const Invocation& invocation, Console& console)
 {
-    return throughWindowOr ({}, invocation, console, [&]
-                            { return reportOutcome (sendStoredSet (invocation, console), invocation, console, false); });
+    return throughWindowOr ({}, invocation, console, [&] (juce::uint32 deadline)
+                            { return reportOutcome (sendStoredSet (invocation, console, {}, deadline), invocation, console, false); });
 }
 
 int stereo (const Invocation& invocation, Console& console)
 {
-    return throughWindowOr (true, invocation, console, [&]
-                            { return storeAndSend (true, invocation, console); });
+    return throughWindowOr (true, invocation, console, [&] (juce::uint32 deadline)
+                            { return storeAndSend (true, invocation, console, deadline); });
 }
 
 int split (const Invocation& invocation, Console& console)
 {
-    return throughWindowOr (false, invocation, console, [&]
-                            { return storeAndSend (false, invocation, console); });
+    return throughWindowOr (false, invocation, console, [&] (juce::uint32 deadline)
+                            { return storeAndSend (false, invocation, console, deadline); });
 }
 
 int watch (const Invocation& invocation, Console& console)

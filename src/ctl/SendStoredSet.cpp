@@ -33,7 +33,7 @@ private:
 using Result = SendOutcome::Result;
 } // namespace
 
-SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const std::function<void (Routing&)>& change)
+SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const std::function<void (Routing&)>& change, juce::uint32 deadline)
 {
     SendOutcome outcome { Result::sent, {}, {}, {} };
     StoredRouting stored;
@@ -56,14 +56,16 @@ SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const
     // Held until the values are stored and sent, so that no window starts in between.
     UserInstanceLock lock;
 
-    switch (lock.tryToTakeForAMoment())
+    switch (lock.tryToTakeForAMoment (deadline))
     {
         case UserInstanceLock::MomentResult::taken:
             break;
         case UserInstanceLock::MomentResult::heldByWindow:
             return { Result::windowIsOpen, {}, {}, {} };
         case UserInstanceLock::MomentResult::busy:
-            return { Result::busy, {}, {}, {} };
+            return { Result::busy, {}, {}, {}, lock.getBusyHolder() };
+        case UserInstanceLock::MomentResult::unusable:
+            return { Result::lockUnusable, {}, {}, lock.getProblem() };
     }
 
     if (! stored.open())
@@ -116,7 +118,12 @@ int reportOutcome (const SendOutcome& outcome, const Invocation& invocation, Con
                    "Nothing stored or sent; make the change in the window, or close it first.\n";
             return ExitStatus::windowIsOpen;
         case Result::busy:
-            err << "tamrinctl: the settings stayed busy (another tamrinctl?): nothing stored or sent\n";
+            err << "tamrinctl: the settings stayed locked"
+                << (outcome.lockHolder != 0 ? " by process " + juce::String (outcome.lockHolder) : juce::String())
+                << " (another tamrinctl?) beyond the wait of 5 s in all: nothing stored or sent\n";
+            return ExitStatus::noAnswer;
+        case Result::lockUnusable:
+            err << "tamrinctl: " << outcome.reason << ": nothing stored or sent\n";
             return ExitStatus::failure;
         case Result::unreadable:
             err << "tamrinctl: cannot read the settings file " << settingsFile().getFullPathName() << ": " << outcome.reason << "\n"

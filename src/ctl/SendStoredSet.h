@@ -12,7 +12,8 @@ struct SendOutcome
     {
         sent,         // to the amplifier's port, or printed on a dry run
         windowIsOpen, // the window owns the amplifier and the settings: nothing stored or sent
-        busy,         // other tamrinctl runs kept the settings for longer than the wait
+        busy,         // another process kept the settings locked until the deadline: nothing stored or sent
+        lockUnusable, // the instance lock cannot be taken at all: nothing stored or sent
         unreadable,   // the settings file cannot be read: nothing stored or sent
         notSaved,     // the change could not be stored: nothing sent
         noAmplifier,  // no port's name holds the fragment: stored, not sent
@@ -22,7 +23,8 @@ struct SendOutcome
     Result result;
     Routing routing;       // what was sent, or would have been
     juce::String portName; // the amplifier's port, once one was found
-    juce::String reason;   // why the settings could not be read or saved
+    juce::String reason;   // why the settings could not be read or saved, or the lock taken
+    int lockHolder = 0;    // the process that kept the lock busy, when known
 };
 
 /** The one way the console tool sends the stored mode and its levels: while
@@ -30,8 +32,10 @@ struct SendOutcome
     reads the stored routing, applies the change, if any, and stores it, then
     sends the mode's full set to the amplifier as the window does when it
     connects. A dry run prints the messages on `out` and stores nothing.
+    The lock is waited for until the deadline (a juce::Time::getMillisecondCounter()
+    value; 0: three seconds from now).
 */
-SendOutcome sendStoredSet (const Invocation&, Console&, const std::function<void (Routing&)>& change = {});
+SendOutcome sendStoredSet (const Invocation&, Console&, const std::function<void (Routing&)>& change = {}, juce::uint32 deadline = 0);
 
 /** Says what became of it: the port and the values on `out` once sent (on a
     dry run the messages say it all), else the reason on `err`. Returns the

@@ -2,47 +2,25 @@
 
 #if JUCE_LINUX
 #include "bus/BusNames.h"
-
-#include <systemd/sd-bus.h>
+#include "linux/bus/BusWait.h"
 
 struct WindowOnTheBus::Connection
 {
     // What was sent has left already; a stalled bus must not hold up the end.
-    ~Connection() { sd_bus_close_unref (bus); }
-
-    /** What is left of the time given, in microseconds; 0 once it is over. */
-    uint64_t timeLeft() const
+    ~Connection()
     {
-        auto now = juce::Time::getMillisecondCounter();
-        return now < deadline ? (uint64_t) (deadline - now) * 1000 : 0;
-    }
-
-    /** A call answered within the time left; -ETIMEDOUT when it is not. */
-    int call (sd_bus_message* message, sd_bus_error* error, sd_bus_message** reply) const
-    {
-        auto left = timeLeft();
-        return left > 0 ? sd_bus_call (bus, message, left, error, reply) : -ETIMEDOUT;
+        wait = nullptr;
+        sd_bus_close_unref (bus);
     }
 
     sd_bus* bus = nullptr;
-    juce::uint32 deadline = 0;
+    std::unique_ptr<BusWait> wait;
+    juce::String window; // the unique name of the window's connection
 };
 
 namespace
 {
-/** The error's message, and whether it says that the window is not there (any
-    more) or that it did not answer in time.
-*/
-juce::String describe (const sd_bus_error& error, int result, bool& gone, bool& timedOut)
-{
-    timedOut = result == -ETIMEDOUT;
-    gone = ! timedOut && sd_bus_error_has_names (&error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER, SD_BUS_ERROR_NO_REPLY, SD_BUS_ERROR_DISCONNECTED) > 0;
-
-    if (sd_bus_error_is_set (&error))
-        return juce::String (juce::CharPointer_UTF8 (error.message != nullptr ? error.message : error.name));
-
-    return juce::String (strerror (-result));
-}
+using Ending = BusCall::Reply::Ending;
 
 /** The window's mode; Stereo Mix, the default, unless it names another. */
 bool readMode (const char* word)
@@ -50,87 +28,128 @@ bool readMode (const char* word)
     auto* mode = AmplifierParameters::findMode (juce::String (juce::CharPointer_UTF8 (word != nullptr ? word : "")));
     return mode != nullptr ? mode->stereoMode : Routing().stereoMode;
 }
+
+/** A question to the bus about a name: the reply, or how it ended. */
+BusCall::Reply askTheBus (WindowOnTheBus::Search& search, sd_bus* bus, BusWait& wait, const char* member, const char* name)
+{
+    sd_bus_message* question = nullptr;
+    sd_bus_message_new_method_call (bus, &question, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member);
+    sd_bus_message_append (question, "s", name);
+    auto reply = wait.call (question);
+    sd_bus_message_unref (question);
+
+    using Outcome = WindowOnTheBus::Search::Outcome;
+
+    if (reply.ending == Ending::busFailed)
+    {
+        search.outcome = Outcome::busFailed;
+        search.why = reply.why;
+    }
+    else if (! reply.wasAnswered() && reply.ending != Ending::noSuchPeer)
+    {
+        search.outcome = Outcome::busDidNotAnswer;
+    }
+
+    return reply;
+}
 } // namespace
 
-WindowOnTheBus::Search WindowOnTheBus::find (int windowsProcess, int timeoutMs)
+WindowOnTheBus::Search WindowOnTheBus::find (int windowsProcess, juce::uint32 deadline)
 {
     Search search;
     auto connection = std::make_unique<Connection>();
-    connection->deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    juce::String noBus;
 
-    if (sd_bus_open_user (&connection->bus) < 0)
+    if (connection->bus = BusWait::openSessionBus (noBus); connection->bus == nullptr)
         return search;
 
-    // Connecting and the bus's greeting come first, in the same time.
-    while (sd_bus_is_ready (connection->bus) <= 0)
-    {
-        auto processed = sd_bus_process (connection->bus, nullptr);
+    connection->wait = std::make_unique<BusWait> (connection->bus, deadline);
+    auto& wait = *connection->wait;
 
-        if (processed < 0)
-            return search;
+    // The owner's unique name first, then that connection's process: a name
+    // that changes hands meanwhile is not mistaken for the window's.
+    const char* owner = nullptr;
+    auto named = askTheBus (search, connection->bus, wait, "GetNameOwner", BusNames::service);
 
-        if (processed > 0)
-            continue;
+    if (! named.wasAnswered() || sd_bus_message_read (named.message.get(), "s", &owner) < 0)
+        return search;
 
-        if (auto left = connection->timeLeft(); left == 0 || sd_bus_wait (connection->bus, left) < 0)
-        {
-            search.outcome = Search::Outcome::busDidNotAnswer;
-            return search;
-        }
-    }
+    uint32_t process = 0;
+    auto checked = askTheBus (search, connection->bus, wait, "GetConnectionUnixProcessID", owner);
 
-    sd_bus_message *question = nullptr, *reply = nullptr;
-    sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
-    uint32_t owner = 0;
+    if (! checked.wasAnswered() || sd_bus_message_read (checked.message.get(), "u", &process) < 0)
+        return search;
 
-    sd_bus_message_new_method_call (connection->bus, &question, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-    sd_bus_message_append (question, "s", BusNames::service);
-    auto asked = connection->call (question, &error, &reply);
-
-    if (asked >= 0)
-        sd_bus_message_read (reply, "u", &owner);
-
-    sd_bus_message_unref (question);
-    sd_bus_message_unref (reply);
-    sd_bus_error_free (&error);
-
-    if (asked == -ETIMEDOUT)
-        search.outcome = Search::Outcome::busDidNotAnswer;
-    else if (owner == 0)
-        search.outcome = Search::Outcome::notOnTheBus;
-    else if ((int) owner != windowsProcess)
+    if ((int) process != windowsProcess)
     {
         search.outcome = Search::Outcome::nameHeldByAnother;
-        search.nameOwner = (int) owner;
-    }
-    else
-    {
-        search.outcome = Search::Outcome::found;
-        search.window.reset (new WindowOnTheBus (std::move (connection)));
+        search.nameOwner = (int) process;
+        return search;
     }
 
+    connection->window = juce::String (juce::CharPointer_UTF8 (owner));
+    search.outcome = Search::Outcome::found;
+    search.window.reset (new WindowOnTheBus (std::move (connection)));
     return search;
+}
+
+bool WindowOnTheBus::busAnswered() const
+{
+    return connection->wait->busAnswered();
+}
+
+std::shared_ptr<sd_bus_message> WindowOnTheBus::call (sd_bus_message* message, juce::String& why)
+{
+    auto reply = connection->wait->call (message);
+    sd_bus_message_unref (message);
+
+    written = reply.written;
+    why = reply.why;
+
+    switch (reply.ending)
+    {
+        case Ending::answered:
+            failure = Failure::none;
+            return reply.message;
+        case Ending::noSuchPeer:
+            failure = reply.errorName == SD_BUS_ERROR_SERVICE_UNKNOWN ? Failure::gone : Failure::refused;
+            break;
+        case Ending::peerLeft:
+            failure = Failure::windowLeft;
+            break;
+        case Ending::noAnswer:
+        case Ending::interrupted:
+            failure = Failure::noAnswer;
+            break;
+        case Ending::busFailed:
+            failure = Failure::busFailed;
+            break;
+        case Ending::refused:
+            failure = Failure::refused;
+            break;
+    }
+
+    return {};
+}
+
+sd_bus_message* WindowOnTheBus::newCall (const char* interface, const char* member)
+{
+    sd_bus_message* call = nullptr;
+    sd_bus_message_new_method_call (connection->bus, &call, connection->window.toRawUTF8(), BusNames::objectPath, interface, member);
+    return call;
 }
 
 std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& message)
 {
-    sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
-    sd_bus_message* reply = nullptr;
-    Values values;
-
-    sd_bus_message* question = nullptr;
-    sd_bus_message_new_method_call (connection->bus, &question, BusNames::service, BusNames::objectPath, "org.freedesktop.DBus.Properties", "GetAll");
+    auto* question = newCall ("org.freedesktop.DBus.Properties", "GetAll");
     sd_bus_message_append (question, "s", BusNames::interface);
-    auto result = connection->call (question, &error, &reply);
-    sd_bus_message_unref (question);
+    auto answer = call (question, message);
 
-    if (result < 0)
-    {
-        message = describe (error, result, gone, timedOut);
-        sd_bus_error_free (&error);
+    if (answer == nullptr)
         return {};
-    }
 
+    auto* reply = answer.get();
+    Values values;
     sd_bus_message_enter_container (reply, 'a', "{sv}");
 
     while (sd_bus_message_enter_container (reply, 'e', "sv") > 0)
@@ -167,15 +186,12 @@ std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& messag
         sd_bus_message_exit_container (reply);
     }
 
-    sd_bus_message_unref (reply);
     return values;
 }
 
 std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const juce::Array<int>& levels, juce::String& message)
 {
-    sd_bus_message* call = nullptr;
-
-    sd_bus_message_new_method_call (connection->bus, &call, BusNames::service, BusNames::objectPath, BusNames::interface, "SetRouting");
+    auto* call = newCall (BusNames::interface, "SetRouting");
     sd_bus_message_append (call, "s", AmplifierParameters::modeOf (stereoMode).word);
     sd_bus_message_open_container (call, 'a', "i");
 
@@ -188,30 +204,25 @@ std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const j
 
 std::optional<juce::String> WindowOnTheBus::apply (juce::String& message)
 {
-    sd_bus_message* call = nullptr;
-    sd_bus_message_new_method_call (connection->bus, &call, BusNames::service, BusNames::objectPath, BusNames::interface, "Apply");
-    return callForPort (call, message);
+    return callForPort (newCall (BusNames::interface, "Apply"), message);
 }
 
-std::optional<juce::String> WindowOnTheBus::callForPort (sd_bus_message* call, juce::String& message)
+std::optional<juce::String> WindowOnTheBus::callForPort (sd_bus_message* message, juce::String& why)
 {
-    sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
-    sd_bus_message* reply = nullptr;
-
-    auto result = connection->call (call, &error, &reply);
-    sd_bus_message_unref (call);
-
-    std::optional<juce::String> port;
+    auto reply = call (message, why);
     const char* name = nullptr;
 
-    if (result >= 0 && sd_bus_message_read (reply, "s", &name) >= 0)
-        port = juce::String (juce::CharPointer_UTF8 (name));
-    else
-        message = describe (error, result, gone, timedOut);
+    if (reply == nullptr)
+        return {};
 
-    sd_bus_message_unref (reply);
-    sd_bus_error_free (&error);
-    return port;
+    if (sd_bus_message_read (reply.get(), "s", &name) < 0)
+    {
+        failure = Failure::refused;
+        why = "its answer is not a port's name";
+        return {};
+    }
+
+    return juce::String (juce::CharPointer_UTF8 (name));
 }
 
 #else
@@ -221,7 +232,9 @@ struct WindowOnTheBus::Connection
 {
 };
 
-WindowOnTheBus::Search WindowOnTheBus::find (int, int) { return {}; }
+WindowOnTheBus::Search WindowOnTheBus::find (int, juce::uint32) { return {}; }
+
+bool WindowOnTheBus::busAnswered() const { return false; }
 
 std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String&) { return {}; }
 

@@ -17,6 +17,12 @@ public:
     explicit QuitSignals (std::function<void()> onQuitRequested);
     ~QuitSignals();
 
+    /** Where each quit request arrives as one byte, the signal's number, before
+        the loop hears of it: a wait outside the loop watches it to end at once.
+        -1 where there is none.
+    */
+    int getPipe() const noexcept { return pipeEnds[0]; }
+
 private:
     std::function<void()> onQuit;
     int pipeEnds[2] = { -1, -1 };

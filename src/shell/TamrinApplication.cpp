@@ -62,7 +62,14 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     // without touching the settings: the open window comes forward instead.
     if (! instanceLock.tryToTake())
     {
-        SecondLaunch::bringTheOpenWindowForward (startupId);
+        if (auto problem = instanceLock.getProblem(); problem.isNotEmpty())
+        {
+            showLockFailure (problem);
+            StartupNotification::complete (startupId);
+            return;
+        }
+
+        SecondLaunch::bringTheOpenWindowForward (startupId, quitSignals.getPipe());
         quit();
         return;
     }
@@ -115,6 +122,7 @@ void Vantrel_TamrinApplication::shutdown()
 {
     // A signal can end the run while the user reads why the settings were not saved.
     saveFailure = nullptr;
+    lockFailure = nullptr;
 
     // A quit by signal or by a lost display comes here with the window still open.
     if (mainWindow != nullptr)
@@ -154,9 +162,9 @@ void Vantrel_TamrinApplication::anotherInstanceStarted (const juce::String&)
 void Vantrel_TamrinApplication::activationRequested (const juce::String& startupId)
 {
     if (mainWindow != nullptr)
-        WindowActivation::bringToFront (*mainWindow, StartupNotification::getTimestamp (startupId));
+        WindowActivation::bringToFront (*mainWindow, StartupNotification::getTimestamp (startupId.toStdString()));
 
-    StartupNotification::complete (startupId);
+    StartupNotification::complete (startupId.toStdString());
 }
 #endif
 
@@ -206,6 +214,24 @@ juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
     return saved;
 }
 
+void Vantrel_TamrinApplication::showLockFailure (const juce::String& problem)
+{
+    // A launch from the menu has no stderr: the box says it too.
+    std::cerr << getApplicationName() << ": " << problem << std::endl;
+    setApplicationReturnValue (1);
+
+    lockFailure = std::make_unique<juce::AlertWindow> (
+        getApplicationName() + " cannot start",
+        "Only one window may run for each user, and the lock that makes sure of it cannot be taken:\n\n" + problem.substring (0, 1).toUpperCase() + problem.substring (1) + ".",
+        juce::MessageBoxIconType::NoIcon);
+
+    lockFailure->addButton ("Quit", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    lockFailure->enterModalState (true, juce::ModalCallbackFunction::create ([] (int)
+                                                                             { quit(); }),
+                                  false);
+    lockFailure->centreWithSize (lockFailure->getWidth(), lockFailure->getHeight());
+}
+
 void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
 {
     auto file = settings.getFile().getFullPathName();
@@ -225,7 +251,7 @@ void Vantrel_TamrinApplication::showSaveFailure (const juce::String& reason)
 }
 
 //==============================================================================
-Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& shownAmplifier, const juce::String& startupId)
+Vantrel_TamrinApplication::MainWindow::MainWindow (juce::String name, AmplifierLink& shownAmplifier, const std::string& startupId)
     : DocumentWindow (name, juce::Colours::lightgrey, DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);

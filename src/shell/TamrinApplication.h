@@ -44,7 +44,7 @@ public:
     {
     public:
         /** Shown at once; the launch's startup id, if any, names it to the desktop. */
-        MainWindow (juce::String name, AmplifierLink& shownAmplifier, const juce::String& startupId);
+        MainWindow (juce::String name, AmplifierLink& shownAmplifier, const std::string& startupId);
         ~MainWindow() override;
 
         void closeButtonPressed() override;
@@ -77,6 +77,7 @@ private:
         saved; the program ends when the message is dismissed.
     */
     void showSaveFailure (const juce::String& reason);
+    void showLockFailure (const juce::String& problem);
 
     // These outlive the members below: the look and feel everything is drawn
     // with, the signal route to an orderly quit, and the lock held until the
@@ -103,7 +104,7 @@ private:
     std::unique_ptr<ApplicationBusObject> applicationObject;
     std::unique_ptr<AmplifierBusObject> busObject;
 #endif
-    std::unique_ptr<juce::AlertWindow> saveFailure;
+    std::unique_ptr<juce::AlertWindow> saveFailure, lockFailure;
 #if JUCE_LINUX
     // Screen readers' way to every window the program opens: outlives them all.
     std::unique_ptr<AccessibilityBridge> accessibility;

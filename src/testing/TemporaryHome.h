@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 /** Points HOME at a fresh empty folder for the life of the object, so that the
     settings store reads and writes real files without touching the real home.
@@ -15,7 +16,9 @@ public:
         if (auto* old = std::getenv ("HOME"))
             previous = old;
 
+        // The user's alone, as a home or a runtime folder is: tests use it as either.
         folder.createDirectory();
+        chmod (folder.getFullPathName().toRawUTF8(), 0700);
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 

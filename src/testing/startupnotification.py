@@ -47,7 +47,8 @@ class StartupMessages:
             text = self.partial.get(sender, b"") + bytes(event.data[1])
             if b"\0" in text:
                 self.partial.pop(sender, None)
-                self.messages.append(text.split(b"\0")[0].decode())
+                # Bytes that are not UTF-8 come back as they were sent (os.fsencode's way).
+                self.messages.append(text.split(b"\0")[0].decode(errors="surrogateescape"))
             else:
                 self.partial[sender] = text
 

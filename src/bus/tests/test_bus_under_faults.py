@@ -68,6 +68,73 @@ class Traffic:
         self.connection.close_sync(None)
 
 
+class Eavesdropper:
+    """A monitor on the bus: `seen` is set once a call of the member named has been routed."""
+
+    def __init__(self, address, member):
+        self.connection = connect(address)
+        self.seen = threading.Event()
+        self.connection.add_filter(self._heard)
+        self.connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
+                                  "BecomeMonitor", GLib.Variant("(asu)", ([f"type='method_call',member='{member}'"], 0)),
+                                  None, Gio.DBusCallFlags.NONE, 5000, None)
+
+    def _heard(self, connection, message, incoming):
+        if not incoming or message.get_message_type() != Gio.DBusMessageType.METHOD_CALL:
+            return message
+        self.seen.set()
+        # Not dispatched: a monitor that answered what it sees would be closed by the bus.
+        return None
+
+    def close(self):
+        try:
+            self.connection.close_sync(None)
+        except GLib.Error:
+            pass  # the bus has gone
+
+
+class FaultyBus:
+    """A socket where a bus should be, that fails every connection in one way:
+    it closes it at once, refuses every way to authenticate, or answers garbage."""
+
+    def __init__(self, fault):
+        self.fault = fault
+        self.folder = tempfile.mkdtemp(prefix="tamrin-faulty-bus-")
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(os.path.join(self.folder, "bus"))
+        self.listener.listen(16)
+        self.address = f"unix:path={self.folder}/bus"
+        self.connections = []
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection = self.listener.accept()[0]
+            except OSError:
+                return
+            self.connections.append(connection)
+            threading.Thread(target=self._fail, args=(connection,), daemon=True).start()
+
+    def _fail(self, connection):
+        try:
+            if self.fault == "closes":
+                connection.close()
+            elif self.fault == "garbage":
+                connection.sendall(b"\xff\xfe this is no bus speaking\r\n\x00\x01\x02 nor this\r\nnor that\r\n")
+            else:
+                # As many lines as a client waits for before it reads any (a challenge, the verdict, file descriptors).
+                while connection.recv(4096):
+                    connection.sendall(b"REJECTED\r\n" * 3)
+        except OSError:
+            pass
+
+    def stop(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
+
+
 class BusUnderFaultsTest(OnXvfb):
     def setUp(self):
         self.home = TemporaryHome()
@@ -240,6 +307,68 @@ class BusUnderFaultsTest(OnXvfb):
         app.press_keys("ctrl+q")
         self.assertEqual(app.wait(), 0)
         self.assertEqual(self.home.read_settings(), START)
+
+    def test_a_change_that_went_out_unanswered_is_said_to_be_possibly_applied_and_why(self):
+        cases = {
+            "the bus daemon killed": (lambda bus, app: bus.process.kill(),
+                                      "before the open Tamrin Mirovel window answered; the change may still be applied\n"),
+            "the window killed": (lambda bus, app: app.process.kill(),
+                                  "tamrinctl: the open Tamrin Mirovel window ended without answering; the change may "
+                                  "still have been applied and saved as it ended\n"),
+        }
+        for name, (fault, said) in cases.items():
+            with self.subTest(name):
+                bus = self.bus()
+                # start_on_display lets go of its look at the bus, which may not outlive the test.
+                app = self.start_on_display(bus, self.xvfb)
+                try:
+                    app.signal(signal.SIGSTOP)
+                    self.addCleanup(lambda: app.process.poll() is None and app.signal(signal.SIGCONT))
+                    monitor = Eavesdropper(bus.address, "SetRouting")
+                    self.addCleanup(monitor.close)
+
+                    env = dict(os.environ, HOME=self.home.path, DBUS_SESSION_BUS_ADDRESS=bus.address)
+                    env.pop("XDG_RUNTIME_DIR", None)
+                    run = subprocess.Popen([os.environ["TAMRINCTL"], "stereo", "7"], env=env, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True)
+                    self.addCleanup(lambda: run.poll() is None and run.kill())
+                    # The bus has routed the call to the paused window.
+                    self.assertTrue(monitor.seen.wait(HANG), "the call never reached the bus")
+                    started = time.monotonic()
+                    fault(bus, app)
+                    out, err = run.communicate(timeout=HANG)
+                    print(f"tamrinctl stereo 7, {name} after the call went out: {time.monotonic() - started:.2f} s")
+                    err = "".join(line for line in err.splitlines(True) if not line.startswith("JUCE v"))
+                    self.assertEqual(run.returncode, 5, err)
+                    self.assertTrue(err.endswith(said), err)
+                    if name == "the bus daemon killed":
+                        self.assertTrue(err.startswith("tamrinctl: the session bus failed ("), err)
+                finally:
+                    # Not left holding the lock for the next case.
+                    app.kill()
+                self.home.write_settings(START)
+
+    def test_a_bus_that_fails_is_named_as_the_bus(self):
+        for fault in ("closes", "refuses", "garbage"):
+            with self.subTest(fault):
+                bus = FaultyBus(fault)
+                self.addCleanup(bus.stop)
+                app = self.start(bus.address)
+
+                run, _ = self.tamrinctl(bus.address, "stereo", "3")
+                self.assertEqual(run.returncode, 4, run.stderr)
+                lines = run.stderr.splitlines()
+                self.assertTrue(lines[0].startswith("tamrinctl: the session bus failed ("), run.stderr)
+                self.assertTrue(lines[0].endswith("), so the open Tamrin Mirovel window cannot be reached"), run.stderr)
+                self.assertEqual(self.home.read_settings(), START)
+
+                run, _ = self.tamrinctl(bus.address, "show")
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertTrue(run.stdout.startswith("mode: Stereo Mix\nmix level: 4 dB\n"), run.stdout)
+                self.assertIn("tamrinctl: these are the settings file's values; the open Tamrin Mirovel window, which "
+                              "cannot be reached, may hold others", run.stderr.splitlines())
+                app.press_keys("ctrl+q")
+                self.assertEqual(app.wait(HANG), 0, app.stderr)
 
 
 if __name__ == "__main__":

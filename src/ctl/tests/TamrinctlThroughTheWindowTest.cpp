@@ -171,3 +171,51 @@ TEST_F (TamrinctlWithTheWindow, AWindowThatHasLeftTheBusRefusesAsBefore)
     EXPECT_NE (run.err.find ("window is open"), std::string::npos) << run.err;
     EXPECT_TRUE (ports.events.empty());
 }
+
+TEST_F (TamrinctlWithTheWindow, TalksOnlyToTheWindowItCheckedWhenTheNameChangesHandsMidway)
+{
+    startWindow (stereo4, true);
+
+    // Another program queued for the window's name, holding values of its own.
+    RecordingMidiPorts impostorsPorts;
+    AmplifierLink impostorsLink (impostorsPorts, Routing { true, 10, 10, 10 });
+    juce::String whyNot;
+    auto impostorsConnection = BusConnection::toSessionBus (whyNot);
+    ASSERT_NE (impostorsConnection, nullptr) << whyNot;
+    AmplifierBusObject impostor (*impostorsConnection, impostorsLink);
+    auto queued = false;
+    impostorsConnection->requestName (BusNames::service, [&queued]
+                                      { queued = true; });
+
+    for (int i = 0; i < 5000 && ! queued; ++i)
+        deliverPendingMessages (1);
+
+    ASSERT_TRUE (queued);
+
+    // As the window takes the change it lets go of the name, before it answers:
+    // the bus hands the name on before tamrinctl hears the answer. Held at that
+    // moment, whatever tamrinctl asks after its check is asked of the impostor
+    // if it goes by the name.
+    struct LetGoOfTheName : AmplifierLink::Listener
+    {
+        sd_bus* bus = nullptr;
+        bool done = false;
+
+        void amplifierRoutingChanged() override
+        {
+            if (! std::exchange (done, true))
+                sd_bus_release_name_async (bus, nullptr, BusNames::service, nullptr, nullptr);
+        }
+    } letGo;
+
+    letGo.bus = connection->get();
+    link->addListener (&letGo);
+    auto run = tamrinctl ("split 3 6");
+    link->removeListener (&letGo);
+
+    EXPECT_TRUE (letGo.done);
+    EXPECT_TRUE (impostorsConnection->ownsName()) << "the name did not change hands";
+    EXPECT_EQ (run.status, 0) << run.err;
+    EXPECT_EQ (run.out, "TAMRIN Sim: Split, channel 1 3 dB, channel 2 6 dB\n");
+    EXPECT_EQ (impostorsLink.getRouting(), (Routing { true, 10, 10, 10 }));
+}

@@ -9,19 +9,17 @@
 
 #include <iostream>
 
-void SecondLaunch::bringTheOpenWindowForward (const juce::String& startupId)
+void SecondLaunch::bringTheOpenWindowForward (const std::string& startupId, [[maybe_unused]] int quitPipe)
 {
 #if JUCE_LINUX
-    auto activated = WindowActivationCall::activate (UserInstanceLock::getHolderProcessId(), startupId);
-
-    if (activated.wasOk())
-        return;
-
-    auto reason = activated.getErrorMessage();
+    auto activated = WindowActivationCall::activate (UserInstanceLock::getHolderProcessId(), StartupNotification::toValidUtf8 (startupId), quitPipe);
 #else
-    juce::String reason ("this system has no session bus");
+    auto activated = juce::Result::fail ("this system has no session bus");
 #endif
 
-    std::cerr << "Tamrin Mirovel: a window is already open; it cannot be brought to the front: " << reason << std::endl;
+    if (activated.failed())
+        std::cerr << "Tamrin Mirovel: a window is already open; it cannot be brought to the front: " << activated.getErrorMessage() << std::endl;
+
+    // The window ends the sequence it was given; only these bytes end the launcher's.
     StartupNotification::complete (startupId);
 }

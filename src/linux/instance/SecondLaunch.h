@@ -9,9 +9,14 @@
     id, so that it also ends the launch's busy cursor. Where that cannot be
     done (no session bus: ssh, a bare console; the window is not on the bus),
     one line on stderr says that a window is already open and why it could
-    not be brought forward, and the launch ends its busy cursor itself.
+    not be brought forward.
+
+    The launch ends its busy cursor itself in any case, with the id's own
+    bytes; the window is given the id as text it can carry on the bus. The
+    wait for the window ends within 5 s whatever the bus does, and at once
+    on a quit request (a byte on `quitPipe`).
 */
 struct SecondLaunch
 {
-    static void bringTheOpenWindowForward (const juce::String& startupId);
+    static void bringTheOpenWindowForward (const std::string& startupId, int quitPipe);
 };

@@ -5,43 +5,71 @@
 
 #include <cstdlib>
 
-juce::String StartupNotification::takeStartupId()
+std::string StartupNotification::takeStartupId()
 {
-    auto startupId = juce::SystemStats::getEnvironmentVariable ("DESKTOP_STARTUP_ID", {});
+    auto* value = std::getenv ("DESKTOP_STARTUP_ID");
+    std::string startupId (value != nullptr ? value : "");
     unsetenv ("DESKTOP_STARTUP_ID");
     return startupId;
 }
 
-juce::uint32 StartupNotification::getTimestamp (const juce::String& startupId)
+juce::uint32 StartupNotification::getTimestamp (const std::string& startupId)
 {
-    auto at = startupId.lastIndexOf ("_TIME");
+    auto at = startupId.rfind ("_TIME");
 
-    if (at < 0)
+    if (at == std::string::npos)
         return 0;
 
-    auto digits = startupId.substring (at + 5);
+    auto digits = startupId.substr (at + 5);
 
-    if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of ("0123456789") != std::string::npos)
         return 0;
 
-    auto time = digits.getLargeIntValue();
+    auto time = std::stoull (digits);
     return time <= 0xffffffff ? (juce::uint32) time : 0;
 }
 
-juce::String StartupNotification::getRemoveMessage (const juce::String& startupId)
+std::string StartupNotification::getRemoveMessage (const std::string& startupId)
 {
     // A space, a quote or a backslash in a value is escaped with a backslash.
-    juce::String escaped;
+    std::string escaped;
 
     for (auto c : startupId)
     {
         if (c == ' ' || c == '"' || c == '\\')
-            escaped << '\\';
+            escaped += '\\';
 
-        escaped << c;
+        escaped += c;
     }
 
     return "remove: ID=" + escaped;
+}
+
+juce::String StartupNotification::toValidUtf8 (const std::string& startupId)
+{
+    std::string text;
+
+    for (size_t at = 0; at < startupId.size();)
+    {
+        auto lead = (unsigned char) startupId[at];
+        size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2
+                                      : lead >= 0xe0 && lead < 0xf0   ? 3
+                                      : lead >= 0xf0 && lead < 0xf5   ? 4
+                                                                      : 0;
+
+        if (length > 0 && at + length <= startupId.size() && juce::CharPointer_UTF8::isValidString (startupId.data() + at, (int) length))
+        {
+            text.append (startupId, at, length);
+            at += length;
+        }
+        else
+        {
+            text += '_';
+            ++at;
+        }
+    }
+
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 #if JUCE_LINUX
@@ -53,28 +81,28 @@ namespace
 Atom getAtom (::Display* display, const char* name) { return XInternAtom (display, name, False); }
 } // namespace
 
-void StartupNotification::identify (juce::Component& window, const juce::String& startupId)
+void StartupNotification::identify (juce::Component& window, const std::string& startupId)
 {
     auto* display = getDisplay();
     auto* peer = window.getPeer();
 
-    if (display == nullptr || peer == nullptr || startupId.isEmpty())
+    if (display == nullptr || peer == nullptr || startupId.empty())
         return;
 
     auto handle = (::Window) peer->getNativeHandle();
     juce::XWindowSystemUtilities::ScopedXLock xLock;
 
-    XChangeProperty (display, handle, getAtom (display, "_NET_STARTUP_ID"), getAtom (display, "UTF8_STRING"), 8, PropModeReplace, reinterpret_cast<const unsigned char*> (startupId.toRawUTF8()), (int) startupId.getNumBytesAsUTF8());
+    XChangeProperty (display, handle, getAtom (display, "_NET_STARTUP_ID"), getAtom (display, "UTF8_STRING"), 8, PropModeReplace, reinterpret_cast<const unsigned char*> (startupId.data()), (int) startupId.size());
 
     if (auto time = (unsigned long) getTimestamp (startupId); time != 0)
         XChangeProperty (display, handle, getAtom (display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&time), 1);
 }
 
-void StartupNotification::complete (const juce::String& startupId)
+void StartupNotification::complete (const std::string& startupId)
 {
     auto* display = getDisplay();
 
-    if (display == nullptr || startupId.isEmpty())
+    if (display == nullptr || startupId.empty())
         return;
 
     juce::XWindowSystemUtilities::ScopedXLock xLock;
@@ -88,8 +116,8 @@ void StartupNotification::complete (const juce::String& startupId)
 
     // Twenty bytes a message, the first marked as the beginning; the text ends with its nul.
     auto message = getRemoveMessage (startupId);
-    const auto* text = message.toRawUTF8();
-    const auto length = message.getNumBytesAsUTF8() + 1;
+    const auto* text = message.c_str();
+    const auto length = message.size() + 1;
     auto type = getAtom (display, "_NET_STARTUP_INFO_BEGIN");
 
     for (size_t sent = 0; sent < length; sent += 20)
@@ -112,10 +140,10 @@ void StartupNotification::complete (const juce::String& startupId)
 
 #else
 
-void StartupNotification::identify (juce::Component&, const juce::String&)
+void StartupNotification::identify (juce::Component&, const std::string&)
 {
 }
 
-void StartupNotification::complete (const juce::String&) {}
+void StartupNotification::complete (const std::string&) {}
 
 #endif

@@ -1,5 +1,6 @@
 #include "UserInstanceLock.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -9,12 +10,6 @@
 
 namespace
 {
-int openLockFile (const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    return open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-}
-
 // Whoever holds the instance lock for a moment also holds this one, shared.
 juce::File getMomentLockFile()
 {
@@ -24,13 +19,119 @@ juce::File getMomentLockFile()
 // A store and send takes some milliseconds; this is far beyond it.
 constexpr juce::uint32 momentPatienceMs = 3000;
 
+bool isRuntimeFolder (const juce::File& folder)
+{
+    auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    return runtime.isNotEmpty() && juce::File::isAbsolutePath (runtime) && juce::File (runtime) == folder;
+}
+
+juce::String octal (mode_t mode)
+{
+    return juce::String::formatted ("%03o", (unsigned) (mode & 0777));
+}
+
+/** Empty when the folder is the user's own and closed to others as it must be; else why not. */
+juce::String checkFolder (const juce::File& folder)
+{
+    if (! isRuntimeFolder (folder))
+        folder.createDirectory();
+
+    struct stat info = {};
+    auto path = folder.getFullPathName();
+
+    if (stat (path.toRawUTF8(), &info) != 0)
+        return "the folder " + path + " cannot be used (" + juce::String (strerror (errno)) + ")";
+
+    if (! S_ISDIR (info.st_mode))
+        return path + " is not a folder";
+
+    if (info.st_uid != geteuid())
+        return "the folder " + path + " belongs to another user (uid " + juce::String ((int) info.st_uid) + ")";
+
+    // The runtime folder is the user's alone (mode 700); the cache folder at least takes no one else's files.
+    if (isRuntimeFolder (folder) ? (info.st_mode & 077) != 0 : (info.st_mode & 022) != 0)
+        return "the folder " + path + " is open to other users (mode " + octal (info.st_mode) + ")";
+
+    return {};
+}
+
+/** The lock file opened, or -1 with the reason in `problem`. */
+int openLockFile (const juce::File& file, juce::String& problem)
+{
+    auto path = file.getFullPathName();
+    auto fd = open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+
+    if (fd < 0)
+    {
+        auto error = errno;
+        struct stat info = {};
+
+        if (error == ELOOP || (lstat (path.toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode)))
+            problem = path + " is a symbolic link";
+        else if (error == EISDIR)
+            problem = path + " is a folder";
+        else
+            problem = path + " cannot be opened (" + juce::String (strerror (error)) + ")";
+
+        return -1;
+    }
+
+    struct stat info = {};
+
+    if (fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        problem = path + " is not a plain file";
+    else if (info.st_uid != geteuid())
+        problem = path + " belongs to another user (uid " + juce::String ((int) info.st_uid) + ")";
+
+    if (problem.isNotEmpty())
+    {
+        close (fd);
+        return -1;
+    }
+
+    return fd;
+}
+
 bool othersHoldForAMoment (int momentFd)
 {
-    if (momentFd < 0 || flock (momentFd, LOCK_EX | LOCK_NB) != 0)
-        return momentFd >= 0;
+    if (flock (momentFd, LOCK_EX | LOCK_NB) != 0)
+        return true;
 
     flock (momentFd, LOCK_UN);
     return false;
+}
+
+/** A process that holds a lock on the file, as the kernel lists it; 0 when none does. */
+int findHolder (const juce::File& lockFile, bool writersOnly)
+{
+#if JUCE_LINUX
+    struct stat file = {};
+
+    if (stat (lockFile.getFullPathName().toRawUTF8(), &file) != 0)
+        return 0;
+
+    // The kernel lists each lock with its holder, without anyone taking it:
+    // "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF". A waiter's line has "->".
+    std::ifstream locks ("/proc/locks");
+    std::string line;
+
+    while (std::getline (locks, line))
+    {
+        std::istringstream words (line);
+        std::string number, kind, advisory, access, device;
+        int process = 0;
+
+        if (! (words >> number >> kind >> advisory >> access >> process >> device) || kind != "FLOCK" || (writersOnly && access != "WRITE"))
+            continue;
+
+        if (auto inode = device.substr (device.rfind (':') + 1); std::strtoull (inode.c_str(), nullptr, 10) == (unsigned long long) file.st_ino)
+            return process;
+    }
+#else
+    juce::ignoreUnused (lockFile, writersOnly);
+#endif
+
+    return 0;
 }
 } // namespace
 
@@ -53,89 +154,78 @@ juce::File UserInstanceLock::getLockFile()
 
 int UserInstanceLock::getHolderProcessId()
 {
-#if JUCE_LINUX
-    struct stat file = {};
-
-    if (stat (getLockFile().getFullPathName().toRawUTF8(), &file) != 0)
-        return 0;
-
-    // The kernel lists each lock with its holder, without anyone taking it:
-    // "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF". A waiter's line has "->".
-    std::ifstream locks ("/proc/locks");
-    std::string line;
-
-    while (std::getline (locks, line))
-    {
-        std::istringstream words (line);
-        std::string number, kind, advisory, access, device;
-        int process = 0;
-
-        if (! (words >> number >> kind >> advisory >> access >> process >> device) || kind != "FLOCK" || access != "WRITE")
-            continue;
-
-        if (auto inode = device.substr (device.rfind (':') + 1); std::strtoull (inode.c_str(), nullptr, 10) == (unsigned long long) file.st_ino)
-            return process;
-    }
-#endif
-
-    return 0;
+    return findHolder (getLockFile(), true);
 }
 
 bool UserInstanceLock::tryToTake()
 {
-    return take (false) == MomentResult::taken;
+    return take (false, 0) == MomentResult::taken;
 }
 
-UserInstanceLock::MomentResult UserInstanceLock::tryToTakeForAMoment()
+UserInstanceLock::MomentResult UserInstanceLock::tryToTakeForAMoment (juce::uint32 deadline)
 {
-    return take (true);
+    return take (true, deadline);
 }
 
-UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment)
+UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment, juce::uint32 deadline)
 {
     if (handle >= 0)
         return MomentResult::taken;
 
-    auto fd = openLockFile (getLockFile());
+    if (deadline == 0)
+        deadline = juce::Time::getMillisecondCounter() + momentPatienceMs;
 
-    // Without a lock file of our own there is nothing to compete for: run rather than refuse.
-    if (fd < 0)
-        return MomentResult::taken;
+    auto lockFile = getLockFile();
+    int fd = -1, momentFd = -1;
+    problem = checkFolder (lockFile.getParentDirectory());
 
-    auto momentFd = openLockFile (getMomentLockFile());
-    auto deadline = juce::Time::getMillisecondCounter() + momentPatienceMs;
+    if (problem.isEmpty() && (fd = openLockFile (lockFile, problem)) >= 0)
+        momentFd = openLockFile (getMomentLockFile(), problem);
+
+    if (momentFd < 0)
+    {
+        if (fd >= 0)
+            close (fd);
+
+        problem = "the instance lock cannot be taken: " + problem;
+        return MomentResult::unusable;
+    }
 
     for (;;)
     {
         // Shared before the instance lock is taken, so that no one sees it held without it.
-        if (forAMoment && momentFd >= 0)
-            flock (momentFd, LOCK_SH);
+        // Not waited for here: whoever holds it alone holds it only until the deadline.
+        auto shared = forAMoment && flock (momentFd, LOCK_SH | LOCK_NB) == 0;
+        auto waitForIt = forAMoment && ! shared;
 
-        if (flock (fd, LOCK_EX | LOCK_NB) == 0)
+        if (! waitForIt)
         {
-            handle = fd;
+            if (flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                handle = fd;
 
-            if (forAMoment)
-                momentHandle = momentFd;
-            else if (momentFd >= 0)
-                close (momentFd);
+                if (forAMoment)
+                    momentHandle = momentFd;
+                else
+                    close (momentFd);
 
-            return MomentResult::taken;
+                return MomentResult::taken;
+            }
+
+            if (shared)
+                flock (momentFd, LOCK_UN);
+
+            // Held: by a window for good, unless someone holds it for a moment.
+            waitForIt = othersHoldForAMoment (momentFd);
         }
-
-        if (forAMoment && momentFd >= 0)
-            flock (momentFd, LOCK_UN);
-
-        // Held: by a window for good, unless someone holds it for a moment.
-        auto waitForIt = othersHoldForAMoment (momentFd);
 
         if (! waitForIt || juce::Time::getMillisecondCounter() > deadline)
         {
+            if (waitForIt)
+                busyHolder = findHolder (getMomentLockFile(), false);
+
             close (fd);
-
-            if (momentFd >= 0)
-                close (momentFd);
-
+            close (momentFd);
             return waitForIt ? MomentResult::busy : MomentResult::heldByWindow;
         }
 

@@ -7,7 +7,11 @@
 
     The window holds it for its whole life. The console tool holds it only for
     the moment of a store and send; whoever wants it meanwhile waits for it
-    rather than take the tool for a window.
+    rather than take the tool for a window, up to a deadline.
+
+    A lock that cannot be taken (its file a folder, a link or another user's;
+    the folder not the user's own, or open to others) is an error, never taken
+    for one that is held: getProblem() says why, naming the path.
 */
 class UserInstanceLock
 {
@@ -15,18 +19,30 @@ public:
     UserInstanceLock() = default;
     ~UserInstanceLock();
 
-    /** True when this process now holds the lock; false when another process of this user does. */
+    /** True when this process now holds the lock; false when another process
+        of this user does, or when it cannot be taken (getProblem() says why).
+    */
     bool tryToTake();
 
     enum class MomentResult
     {
         taken,
         heldByWindow,
-        busy // other holders for a moment kept it for longer than the wait
+        busy,     // other holders for a moment kept it until the deadline
+        unusable, // the lock cannot be taken at all: getProblem() says why
     };
 
-    /** Takes the lock for a moment; let go of it by deleting this object. */
-    MomentResult tryToTakeForAMoment();
+    /** Takes the lock for a moment, waiting for other momentary holders until
+        the deadline (a juce::Time::getMillisecondCounter() value; 0: three
+        seconds from now); let go of it by deleting this object.
+    */
+    MomentResult tryToTakeForAMoment (juce::uint32 deadline = 0);
+
+    /** Why the lock could not be taken at all; empty when nothing is wrong with it. */
+    const juce::String& getProblem() const noexcept { return problem; }
+
+    /** The process that kept the lock busy until the deadline; 0 when not known. */
+    int getBusyHolder() const noexcept { return busyHolder; }
 
     static juce::File getLockFile();
 
@@ -38,10 +54,12 @@ public:
     static int getHolderProcessId();
 
 private:
-    MomentResult take (bool forAMoment);
+    MomentResult take (bool forAMoment, juce::uint32 deadline);
 
     int handle = -1;
     int momentHandle = -1;
+    juce::String problem;
+    int busyHolder = 0;
 
     JUCE_DECLARE_NON_COPYABLE (UserInstanceLock)
 };

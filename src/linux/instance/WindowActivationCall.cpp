@@ -1,56 +1,81 @@
 #include "WindowActivationCall.h"
 
 #include "bus/BusNames.h"
+#include "linux/bus/BusWait.h"
 
-#include <systemd/sd-bus.h>
+#include <cstring>
 
 namespace
 {
-// A window that answers at all answers at once; a hung one must not hang the launch.
-constexpr uint64_t callTimeoutMicroseconds = 5 * 1000 * 1000;
+using Ending = BusCall::Reply::Ending;
 
 struct Bus
 {
-    ~Bus() { sd_bus_flush_close_unref (bus); }
+    // Nothing is flushed: a stalled bus must not hold up the end.
+    ~Bus()
+    {
+        sd_bus_slot_unref (match);
+        sd_bus_close_unref (bus);
+    }
 
     sd_bus* bus = nullptr;
+    sd_bus_slot* match = nullptr;
 };
 
-juce::String describe (const sd_bus_error& error, int result)
+juce::String inSeconds (juce::RelativeTime time)
 {
-    if (sd_bus_error_is_set (&error))
-        return juce::String (juce::CharPointer_UTF8 (error.message != nullptr ? error.message : error.name));
-
-    return juce::String (strerror (-result));
+    return juce::String (time.inSeconds(), 0) + " s";
 }
 
-/** The unique name of the connection that owns the window's name, and its process; empty and 0 when none does. */
-juce::String findOwner (sd_bus* bus, int& process)
+/** Why a wait or a call ended without what it waited for. */
+juce::String explain (const BusWait& wait, Ending ending, const juce::String& why, bool askingTheWindow, juce::RelativeTime budget)
 {
-    sd_bus_message* reply = nullptr;
-    const char* owner = nullptr;
-    juce::String unique;
-    uint32_t pid = 0;
+    switch (ending)
+    {
+        case Ending::interrupted:
+        {
+            auto* name = sigabbrev_np (wait.getSignal());
+            return "the launch was ended by " + (name != nullptr ? "SIG" + juce::String (name) : juce::String ("a signal")) + " while it waited for the session bus";
+        }
+        case Ending::busFailed:
+            return "the session bus failed (" + why + ")";
+        case Ending::noAnswer:
+            if (askingTheWindow && wait.busAnswered())
+                return "the window did not answer within " + inSeconds (budget);
 
-    process = 0;
+            return "the session bus did not answer within " + inSeconds (budget);
+        case Ending::peerLeft:
+            return "the window ended before it answered";
+        case Ending::noSuchPeer:
+            return "the window left the session bus before it was asked";
+        case Ending::refused:
+        case Ending::answered:
+            break;
+    }
 
-    if (sd_bus_call_method (bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner", nullptr, &reply, "s", BusNames::service) >= 0 && sd_bus_message_read (reply, "s", &owner) >= 0)
-        unique = owner;
-
-    reply = sd_bus_message_unref (reply);
-
-    if (unique.isNotEmpty() && sd_bus_call_method (bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID", nullptr, &reply, "s", unique.toRawUTF8()) >= 0 && sd_bus_message_read (reply, "u", &pid) >= 0)
-        process = (int) pid;
-
-    sd_bus_message_unref (reply);
-    return unique;
+    return "the window did not answer: " + why;
 }
 
-juce::Result callActivate (sd_bus* bus, const juce::String& owner, const juce::String& startupId)
+sd_bus_message* askTheBus (sd_bus* bus, const char* member, const char* argument)
+{
+    sd_bus_message* question = nullptr;
+    sd_bus_message_new_method_call (bus, &question, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", member);
+    sd_bus_message_append (question, "s", argument);
+    return question;
+}
+
+/** The bus's answer to one question about a name; the reply, or how it ended. */
+BusCall::Reply ask (BusWait& wait, sd_bus* bus, const char* member, const char* argument)
+{
+    auto* question = askTheBus (bus, member, argument);
+    auto reply = wait.call (question);
+    sd_bus_message_unref (question);
+    return reply;
+}
+
+sd_bus_message* activateCall (sd_bus* bus, const juce::String& owner, const juce::String& startupId)
 {
     sd_bus_message* call = nullptr;
-    sd_bus_message* reply = nullptr;
-    sd_bus_error error {}; // SD_BUS_ERROR_NULL, a C compound literal
 
     sd_bus_message_new_method_call (bus, &call, owner.toRawUTF8(), BusNames::objectPath, BusNames::applicationInterface, "Activate");
     sd_bus_message_open_container (call, 'a', "{sv}");
@@ -59,66 +84,98 @@ juce::Result callActivate (sd_bus* bus, const juce::String& owner, const juce::S
         sd_bus_message_append (call, "{sv}", "desktop-startup-id", "s", startupId.toRawUTF8());
 
     sd_bus_message_close_container (call);
-
-    auto result = sd_bus_call (bus, call, 0, &error, &reply);
-    auto answered = result >= 0 ? juce::Result::ok() : juce::Result::fail ("the window did not answer: " + describe (error, result));
-
-    sd_bus_message_unref (call);
-    sd_bus_message_unref (reply);
-    sd_bus_error_free (&error);
-    return answered;
+    return call;
 }
 } // namespace
 
-juce::Result WindowActivationCall::activate (int windowProcess, const juce::String& startupId, juce::RelativeTime patience)
+juce::Result WindowActivationCall::activate (int windowProcess, const juce::String& startupId, int quitPipe, juce::RelativeTime patience, juce::RelativeTime budget)
 {
     if (windowProcess <= 0)
         return juce::Result::fail ("which process holds the window's instance lock is not known");
 
+    juce::String noBus;
     Bus connection;
 
-    // No medium: no address to find one at (neither DBUS_SESSION_BUS_ADDRESS nor $XDG_RUNTIME_DIR/bus).
-    if (auto result = sd_bus_open_user (&connection.bus); result < 0)
-        return juce::Result::fail (result == -ENOMEDIUM ? juce::String ("there is no session bus")
-                                                        : "there is no session bus (" + juce::String (strerror (-result)) + ")");
+    if (connection.bus = BusWait::openSessionBus (noBus); connection.bus == nullptr)
+        return juce::Result::fail (noBus);
 
     auto* bus = connection.bus;
-    sd_bus_set_method_call_timeout (bus, callTimeoutMicroseconds);
+    auto start = juce::Time::getMillisecondCounter();
+    auto patienceEnds = start + (juce::uint32) patience.inMilliseconds();
+    BusWait wait (bus, start + (juce::uint32) budget.inMilliseconds(), quitPipe);
+    auto fail = [&] (Ending ending, const juce::String& why, bool askingTheWindow)
+    { return juce::Result::fail (explain (wait, ending, why, askingTheWindow, budget)); };
 
-    // Told of every new owner of the name from here on, so that none slips past between two looks.
+    // Told of every new owner of the name from here on, so that none slips past
+    // between two looks; the bus has it before it answers the first question.
     auto rule = juce::String ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") + BusNames::service + "'";
-    sd_bus_add_match (
-        bus,
-        nullptr,
-        rule.toRawUTF8(),
-        [] (sd_bus_message*, void*, sd_bus_error*)
-        { return 0; },
-        nullptr);
+    bool ownerChanged = false;
 
-    auto deadline = juce::Time::getCurrentTime() + patience;
+    sd_bus_add_match_async (
+        bus,
+        &connection.match,
+        rule.toRawUTF8(),
+        [] (sd_bus_message*, void* changed, sd_bus_error*)
+        {
+            *static_cast<bool*> (changed) = true;
+            return 0;
+        },
+        nullptr,
+        &ownerChanged);
 
     for (;;)
     {
-        int ownerProcess = 0;
-        auto owner = findOwner (bus, ownerProcess);
+        ownerChanged = false;
+        juce::String owner;
+        uint32_t ownerProcess = 0;
+        const char* text = nullptr;
 
-        if (owner.isNotEmpty() && ownerProcess == windowProcess)
-            return callActivate (bus, owner, startupId);
+        auto named = ask (wait, bus, "GetNameOwner", BusNames::service);
 
-        auto left = deadline - juce::Time::getCurrentTime();
+        if (named.wasAnswered() && sd_bus_message_read (named.message.get(), "s", &text) >= 0)
+            owner = text;
+        else if (named.ending != Ending::noSuchPeer)
+            return fail (named.ending, named.why, false);
 
-        if (left.inMilliseconds() <= 0)
+        if (owner.isNotEmpty())
         {
-            if (owner.isEmpty())
-                return juce::Result::fail ("it is not on the session bus");
+            auto process = ask (wait, bus, "GetConnectionUnixProcessID", owner.toRawUTF8());
 
-            return juce::Result::fail (juce::String (BusNames::service) + " on the session bus belongs to process " + juce::String (ownerProcess) + ", not to the window's, " + juce::String (windowProcess));
+            if (process.wasAnswered())
+                sd_bus_message_read (process.message.get(), "u", &ownerProcess);
+            else if (process.ending != Ending::noSuchPeer)
+                return fail (process.ending, process.why, false);
         }
 
-        sd_bus_wait (bus, (uint64_t) left.inMilliseconds() * 1000);
-
-        while (sd_bus_process (bus, nullptr) > 0)
+        if (owner.isNotEmpty() && (int) ownerProcess == windowProcess)
         {
+            auto* call = activateCall (bus, owner, startupId);
+            auto answered = wait.call (call);
+            sd_bus_message_unref (call);
+
+            return answered.wasAnswered() ? juce::Result::ok() : fail (answered.ending, answered.why, true);
         }
+
+        switch (wait.until ([&ownerChanged]
+                            { return ownerChanged; },
+                            patienceEnds))
+        {
+            case BusWait::Ended::done:
+                continue;
+            case BusWait::Ended::interrupted:
+                return fail (Ending::interrupted, {}, false);
+            case BusWait::Ended::busFailed:
+                return fail (Ending::busFailed, wait.whyTheBusFailed(), false);
+            case BusWait::Ended::deadline:
+                break;
+        }
+
+        if (owner.isEmpty())
+            return juce::Result::fail ("it is not on the session bus");
+
+        if (ownerProcess == 0)
+            return juce::Result::fail ("the owner of " + juce::String (BusNames::service) + " on the session bus left before it could be checked");
+
+        return juce::Result::fail (juce::String (BusNames::service) + " on the session bus belongs to process " + juce::String (ownerProcess) + ", not to the window's, " + juce::String (windowProcess));
     }
 }

@@ -4,8 +4,11 @@ program from starting."""
 
 import os
 import signal
+import socket
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -121,6 +124,101 @@ class SingleInstanceTest(OnXvfb):
         return holder
 
 
+class SecondLaunchOnAStalledBusTest(OnXvfb):
+    """A second launch while the window is open and the session bus has stopped
+    answering: it ends within its bound, or at once on a quit signal, and says
+    why; the window is left as it was."""
+
+    # The launch's own bound is 5 s in all; far more than that is a hang.
+    GUARD = 30
+
+    def setUp(self):
+        self.home = TemporaryHome()
+        self.addCleanup(self.home.remove)
+        self.home.write_settings(START)
+
+    def silent_bus(self):
+        """A socket that takes connections and never says a word, as a hung daemon's does;
+        accept() hands the test each connection as it comes."""
+        folder = tempfile.mkdtemp(prefix="tamrin-silent-bus-")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(os.path.join(folder, "bus"))
+        listener.listen(16)
+        listener.settimeout(self.GUARD)
+        self.addCleanup(listener.close)
+        return listener, f"unix:path={folder}/bus"
+
+    def connected(self, listener, app, kept):
+        """Once the application's process has connected; every connection taken stays open in kept."""
+        while True:
+            connection = listener.accept()[0]
+            kept.append(connection)
+            credentials = connection.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+            if struct.unpack("3i", credentials)[0] == app.process.pid:
+                return
+
+    def launch(self, address):
+        app = App(self.xvfb, self.home.path, env={"DBUS_SESSION_BUS_ADDRESS": address})
+        self.addCleanup(app.kill)
+        return app
+
+    def end_of(self, launch):
+        started = time.monotonic()
+        status = launch.wait(self.GUARD)
+        return status, said(launch.stderr), time.monotonic() - started
+
+    def test_on_a_bus_that_never_answers_it_ends_within_its_bound_and_says_so(self):
+        listener, address = self.silent_bus()
+        window = self.launch(address)
+        window.wait_for_window()
+        kept = []
+        self.addCleanup(lambda: [connection.close() for connection in kept])
+        self.connected(listener, window, kept)
+
+        started = time.monotonic()
+        second = self.launch(address)
+        status, lines, _ = self.end_of(second)
+        print(f"\nsecond launch on a bus that never answers: {time.monotonic() - started:.2f} s", file=sys.stderr)
+        self.assertEqual((status, lines), (0, ["Tamrin Mirovel: a window is already open; it cannot be brought to the "
+                                               "front: the session bus did not answer within 5 s"]))
+        self.assertEqual(window.windows(), [window.window])
+
+    def test_a_quit_signal_ends_a_launch_waiting_on_the_bus_at_once(self):
+        listener, address = self.silent_bus()
+        window = self.launch(address)
+        window.wait_for_window()
+        kept = []
+        self.addCleanup(lambda: [connection.close() for connection in kept])
+
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal.Signals(number).name):
+                second = self.launch(address)
+                # Once it has connected, it waits for the bus's greeting.
+                self.connected(listener, second, kept)
+                second.signal(number)
+                status, lines, took = self.end_of(second)
+                print(f"\nsecond launch ended by {signal.Signals(number).name} in {took:.3f} s", file=sys.stderr)
+                self.assertEqual((status, lines), (0, ["Tamrin Mirovel: a window is already open; it cannot be brought "
+                                                       "to the front: the launch was ended by "
+                                                       f"{signal.Signals(number).name} while it waited for the session bus"]))
+        self.assertIsNone(window.process.poll(), "the window ended")
+
+    def test_with_the_bus_daemon_stopped_it_ends_within_its_bound_and_says_so(self):
+        bus = SessionBus()
+        self.addCleanup(bus.stop)
+        window = self.launch(bus.address)
+        window.wait_for_window()
+        wait_until(bus.has_owner, "the window takes its name on the bus", 10)
+        bus.process.send_signal(signal.SIGSTOP)
+        self.addCleanup(bus.process.send_signal, signal.SIGCONT)
+
+        second = self.launch(bus.address)
+        status, lines, took = self.end_of(second)
+        print(f"\nsecond launch with the bus daemon stopped: {took:.2f} s", file=sys.stderr)
+        self.assertEqual((status, lines), (0, ["Tamrin Mirovel: a window is already open; it cannot be brought to the "
+                                               "front: the session bus did not answer within 5 s"]))
+
+
 class SecondLaunchOnADesktopTest(OnADesktop):
     """A desktop with a window manager, workspaces and a session bus, where a
     launcher hands each launch a startup id and shows a busy cursor until the
@@ -207,6 +305,25 @@ class SecondLaunchOnADesktopTest(OnADesktop):
         app.signal(signal.SIGTERM)
         self.assertEqual(app.wait(), 0, app.stderr)
         self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0, VolumeCh2=0))
+
+    def test_startup_ids_that_are_not_utf8_end_their_busy_cursor_and_raise_the_window(self):
+        # Bytes ff fe, as the environment hands them over (os.fsencode's surrogates).
+        first_startup = startup_id(self.xvfb, "menu-\udcff\udcfe")
+        app = self.launch(first_startup)
+        app.wait_for_window()
+        self.assertTrue(self.launcher.wait_for(f"remove: ID={first_startup}"), self.launcher.messages)
+        self.assertEqual(bytes(self.window_property(app, "_NET_STARTUP_ID")), os.fsencode(first_startup))
+        wait_until(self.bus.has_owner, "the window takes its name on the bus", 10)
+
+        self.xvfb.run("xdotool", "windowminimize", app.window)
+        wait_until(lambda: self.window_property(app, "WM_STATE")[:1] == [3], "the window is minimised (3)", 10)
+        second_startup = startup_id(self.xvfb, "dock-\udcff\udcfe")
+        status, stderr, _ = self.launch_again(second_startup)
+        self.assertEqual((status, said(stderr)), (0, []))
+        self.assertInFrontWithTheFocus(app)
+        self.assertTrue(self.launcher.wait_for(f"remove: ID={second_startup}"), self.launcher.messages)
+        app.signal(signal.SIGTERM)
+        self.assertEqual(app.wait(), 0, app.stderr)
 
 
 if __name__ == "__main__":

@@ -68,7 +68,7 @@ protected:
         std::atomic<bool> done { false };
         std::thread launch ([&]
                             {
-                                result = WindowActivationCall::activate (windowProcess, startupId, juce::RelativeTime::seconds (patienceSeconds));
+                                result = WindowActivationCall::activate (windowProcess, startupId, -1, juce::RelativeTime::seconds (patienceSeconds));
                                 done = true; });
 
         for (int ms = 0; ! done; ++ms)

@@ -27,6 +27,7 @@ const StartupIdCase startupIdCases[] = {
     { "letters-after-the-time_TIME12ab",                      0,           "remove: ID=letters-after-the-time_TIME12ab" },
     { "a-sign_TIME-5",                                        0,           "remove: ID=a-sign_TIME-5" },
     { "\xc3\xa9t\xc3\xa9_TIME9",                              9,           "remove: ID=\xc3\xa9t\xc3\xa9_TIME9" },
+    { "not-utf8-\xff\xfe x_TIME77",                          77,          "remove: ID=not-utf8-\xff\xfe\\ x_TIME77" },
 };
 // clang-format on
 } // namespace
@@ -35,18 +36,44 @@ TEST (StartupId, GivesTheLaunchTimeAndTheMessageThatEndsIt)
 {
     for (auto& c : startupIdCases)
     {
-        auto id = juce::String::fromUTF8 (c.id);
+        std::string id (c.id);
         SCOPED_TRACE (c.id);
         EXPECT_EQ (StartupNotification::getTimestamp (id), c.timestamp);
-        EXPECT_EQ (StartupNotification::getRemoveMessage (id).toStdString(), c.removeMessage);
+        EXPECT_EQ (StartupNotification::getRemoveMessage (id), c.removeMessage);
     }
 }
 
-TEST (StartupId, IsTakenOutOfTheEnvironment)
+TEST (StartupId, ReachesTheBusAsValidUtf8WithItsTime)
+{
+    // clang-format off
+    const std::pair<std::string, std::string> cases[] = {
+        { "launcher-1_TIME42",                        "launcher-1_TIME42" },
+        { "\xc3\xa9t\xc3\xa9 \xe2\x82\xac\xf0\x9f\x8e\xb8_TIME9", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac\xf0\x9f\x8e\xb8_TIME9" },
+        { "bytes-\xff\xfe_TIME77",                  "bytes-___TIME77" },
+        { "cut-\xe2\x82_TIME5",                     "cut-___TIME5" },
+        { "overlong-\xc0\xaf",                      "overlong-__" },
+        { "last-\xc3",                               "last-_" },
+    };
+    // clang-format on
+
+    for (auto& [id, text] : cases)
+    {
+        SCOPED_TRACE (id);
+        auto carried = StartupNotification::toValidUtf8 (id);
+        EXPECT_EQ (carried.toStdString(), text);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (carried.toRawUTF8(), (int) carried.getNumBytesAsUTF8()));
+        EXPECT_EQ (StartupNotification::getTimestamp (carried.toStdString()), StartupNotification::getTimestamp (id));
+    }
+}
+
+TEST (StartupId, IsTakenOutOfTheEnvironmentAsItsBytes)
 {
     setenv ("DESKTOP_STARTUP_ID", "launcher-1_TIME42", 1);
 
     EXPECT_EQ (StartupNotification::takeStartupId(), "launcher-1_TIME42");
     EXPECT_EQ (std::getenv ("DESKTOP_STARTUP_ID"), nullptr) << "a program started from here would end the sequence";
     EXPECT_EQ (StartupNotification::takeStartupId(), "") << "without one";
+
+    setenv ("DESKTOP_STARTUP_ID", "bytes-\xff\xfe_TIME7", 1);
+    EXPECT_EQ (StartupNotification::takeStartupId(), "bytes-\xff\xfe_TIME7");
 }

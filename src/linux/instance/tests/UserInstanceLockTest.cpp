@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -98,4 +100,50 @@ TEST_F (UserInstanceLockTest, ItsHolderIsKnownByProcess)
     }
 
     EXPECT_EQ (UserInstanceLock::getHolderProcessId(), 0);
+}
+
+TEST_F (UserInstanceLockTest, ALockThatCannotBeTakenIsNeitherTakenNorHeldAndItsPathIsNamed)
+{
+    auto cache = home.getFolder().getChildFile (".cache");
+    auto runtime = home.getFolder().getChildFile ("run");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        juce::String problem;
+    };
+
+    const Case cases[] = {
+        { "the moment lock is a link", [&]
+          { symlink (home.getFolder().getChildFile ("elsewhere").getFullPathName().toRawUTF8(), cache.getChildFile ("tamrin-mirovel.moment.lock").getFullPathName().toRawUTF8()); },
+          cache.getChildFile ("tamrin-mirovel.moment.lock").getFullPathName() + " is a symbolic link" },
+        { "the cache folder takes others' files", [&]
+          { chmod (cache.getFullPathName().toRawUTF8(), 0777); },
+          "the folder " + cache.getFullPathName() + " is open to other users (mode 777)" },
+        { "the runtime folder is open to its group", [&]
+          {
+              runtime.createDirectory();
+              chmod (runtime.getFullPathName().toRawUTF8(), 0750);
+              setenv ("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
+          },
+          "the folder " + runtime.getFullPathName() + " is open to other users (mode 750)" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        unsetenv ("XDG_RUNTIME_DIR");
+        cache.deleteRecursively();
+        runtime.deleteRecursively();
+        cache.createDirectory();
+        c.make();
+
+        UserInstanceLock window, moment;
+        EXPECT_FALSE (window.tryToTake());
+        EXPECT_EQ (window.getProblem(), "the instance lock cannot be taken: " + c.problem);
+        EXPECT_EQ (moment.tryToTakeForAMoment(), UserInstanceLock::MomentResult::unusable);
+        EXPECT_EQ (moment.getProblem(), window.getProblem());
+        EXPECT_FALSE (home.getFolder().getChildFile ("elsewhere").exists());
+    }
 }
