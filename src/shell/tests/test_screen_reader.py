@@ -9,7 +9,7 @@ import unittest
 
 from Xlib import display
 
-from appprocess import App, OnXvfb, TemporaryHome
+from appprocess import App, OnXvfb, TemporaryHome, Xvfb
 from scaleddesktop import ScaledDesktop
 from screenreader import TIMEOUT, AccessibilityBus
 from waiting import wait_until
@@ -118,18 +118,22 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
         wait_until(lambda: not self.joined(), "the window left the bus when accessibility was turned off", timeout=TIMEOUT)
 
     def test_without_a_session_bus_the_display_says_where_the_bus_is(self):
+        # An X server of its own, connected to while it is new: the shared one resets as the
+        # last test's clients leave, and would refuse a connection made just then.
+        xvfb = Xvfb()
+        self.addCleanup(xvfb.stop)
         # A desktop's X server has clients all along: Xvfb without any forgets the root window's properties.
-        desktop = display.Display(self.xvfb.display)
+        desktop = display.Display(xvfb.display)
         self.addCleanup(desktop.close)
         session = SessionBus()
         self.addCleanup(session.stop)
-        self.bus = AccessibilityBus(self.xvfb, session)
+        self.bus = AccessibilityBus(xvfb, session)
         self.addCleanup(self.bus.stop)
         home = TemporaryHome()
         self.addCleanup(home.remove)
 
         # As over ssh with X forwarding: the display, and no session bus.
-        app = App(self.xvfb, home.path)
+        app = App(xvfb, home.path)
         self.addCleanup(self.dispose, app)
         app.wait_for_window()
         wait_until(self.joined, "the window joined through the display's bus", timeout=TIMEOUT)
