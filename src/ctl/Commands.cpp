@@ -6,9 +6,10 @@
 #include "ctl/ExitStatus.h"
 #include "ctl/SendStoredSet.h"
 #include "ctl/WindowOnTheBus.h"
+#include "linux/instance/UserInstanceLock.h"
 #include "midi/MidiPorts.h"
 #include "session/QuitSignals.h"
-#include "linux/instance/UserInstanceLock.h"
+#include "session/TamrinIdentity.h"
 #include "settings/StoredRouting.h"
 
 namespace
@@ -47,7 +48,7 @@ const char* const unreachable = ", so the open Tamrin Mirovel window cannot be r
 std::unique_ptr<WindowOnTheBus> findWindow (Console& console, juce::uint32 deadline, int& status, juce::String& whyNot)
 {
     status = ExitStatus::done;
-    auto holder = UserInstanceLock::getHolderProcessId();
+    auto holder = UserInstanceLock::getHolderProcessId (tamrinIdentity());
 
     // No window runs: no bus is asked, and none can keep the command waiting.
     if (holder == 0)

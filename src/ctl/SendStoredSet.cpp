@@ -3,6 +3,7 @@
 #include "amplifier/AmplifierLink.h"
 #include "ctl/ExitStatus.h"
 #include "linux/instance/UserInstanceLock.h"
+#include "session/TamrinIdentity.h"
 #include "settings/StoredRouting.h"
 
 namespace
@@ -54,7 +55,7 @@ SendOutcome sendStoredSet (const Invocation& invocation, Console& console, const
     }
 
     // Held until the values are stored and sent, so that no window starts in between.
-    UserInstanceLock lock;
+    UserInstanceLock lock (tamrinIdentity());
 
     switch (lock.tryToTakeForAMoment (deadline))
     {

@@ -69,7 +69,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
             return;
         }
 
-        SecondLaunch::bringTheOpenWindowForward (startupId, quitSignals.getPipe());
+        SecondLaunch::bringTheOpenWindowForward (tamrinIdentity(), startupId, quitSignals.getPipe());
         quit();
         return;
     }
@@ -103,7 +103,7 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
 
     if (sessionBus = BusConnection::toSessionBus (noBus); sessionBus != nullptr)
     {
-        applicationObject = std::make_unique<ApplicationBusObject> (*sessionBus, static_cast<ApplicationBusObject::Listener&> (*this));
+        applicationObject = std::make_unique<ApplicationBusObject> (*sessionBus, static_cast<ApplicationBusObject::Listener&> (*this), tamrinIdentity());
         busObject = std::make_unique<AmplifierBusObject> (*sessionBus, *amplifier);
 
         // Another program may hold the name for a while: it is ours once it lets go.

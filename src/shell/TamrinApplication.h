@@ -2,8 +2,8 @@
 
 #include "amplifier/AmplifierLink.h"
 #if JUCE_LINUX
-#include "linux/accessibility/AccessibilityBridge.h"
 #include "bus/AmplifierBusObject.h"
+#include "linux/accessibility/AccessibilityBridge.h"
 #include "linux/instance/ApplicationBusObject.h"
 #endif
 #include "linux/desktop/FixedSizeHints.h"
@@ -14,10 +14,11 @@
 #include "linux/desktop/WindowIcon.h"
 #include "linux/desktop/WindowManagerHints.h"
 #include "linux/desktop/X11EventDrain.h"
+#include "linux/instance/UserInstanceLock.h"
 #include "midi/MidiPorts.h"
 #include "panel/PanelLookAndFeel.h"
 #include "session/QuitSignals.h"
-#include "linux/instance/UserInstanceLock.h"
+#include "session/TamrinIdentity.h"
 #include "settings/StoredRouting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,7 +85,7 @@ private:
     // settings have been saved.
     PanelLookAndFeel lookAndFeel;
     QuitSignals quitSignals;
-    UserInstanceLock instanceLock;
+    UserInstanceLock instanceLock { tamrinIdentity() };
 
     // Lets input that Xlib has already read reach the window; lives while the window does.
     std::unique_ptr<X11EventDrain> xEventDrain;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linux/bus/BusConnection.h"
 #include "bus/BusNames.h"
+#include "linux/bus/BusConnection.h"
 
 #include <juce_events/juce_events.h>
 #include <systemd/sd-bus.h>
@@ -18,13 +18,16 @@
 class BusClient
 {
 public:
-    BusClient()
+    /** Calls go to the service's object: the window's unless told otherwise. */
+    explicit BusClient (std::string serviceName = BusNames::service, std::string objectPathName = BusNames::objectPath)
+        : service (std::move (serviceName))
+        , objectPath (std::move (objectPathName))
     {
         juce::String whyNot;
         connection = BusConnection::toSessionBus (whyNot);
 
         if (connection != nullptr)
-            sd_bus_match_signal (connection->get(), &match, nullptr, BusNames::objectPath, "org.freedesktop.DBus.Properties", "PropertiesChanged", heardChange, this);
+            sd_bus_match_signal (connection->get(), &match, nullptr, objectPath.c_str(), "org.freedesktop.DBus.Properties", "PropertiesChanged", heardChange, this);
     }
 
     ~BusClient()
@@ -66,7 +69,7 @@ public:
     Answer call (const char* interface, const char* member, std::function<void (sd_bus_message*)> append)
     {
         sd_bus_message* request = nullptr;
-        sd_bus_message_new_method_call (connection->get(), &request, BusNames::service, BusNames::objectPath, interface, member);
+        sd_bus_message_new_method_call (connection->get(), &request, service.c_str(), objectPath.c_str(), interface, member);
         append (request);
 
         reply = nullptr;
@@ -103,6 +106,7 @@ public:
     sd_bus* get() const { return connection->get(); }
 
 private:
+    std::string service, objectPath;
     std::unique_ptr<BusConnection> connection;
     sd_bus_slot* match = nullptr;
     sd_bus_message* reply = nullptr;

@@ -2,6 +2,7 @@
 #include "amplifier/AmplifierLink.h"
 #include "ctl/tests/ConsoleToolTest.h"
 #include "linux/instance/UserInstanceLock.h"
+#include "session/TamrinIdentity.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ TEST_F (AmplifierWatchTest, StaysQuietWhileTheWindowIsOpen)
     startWatching();
 
     {
-        UserInstanceLock window;
+        UserInstanceLock window (tamrinIdentity());
         ASSERT_TRUE (window.tryToTake());
 
         change ([this]

@@ -1,6 +1,7 @@
 #include "TamrinVersion.h"
 #include "ctl/tests/ConsoleToolTest.h"
 #include "linux/instance/UserInstanceLock.h"
+#include "session/TamrinIdentity.h"
 
 #include <cstring>
 
@@ -199,7 +200,7 @@ TEST_F (Tamrinctl, WhileTheWindowIsOpenItRefusesToStoreOrSend)
     ageFile (home.getSettingsFile());
     auto before = FileState::of (home.getSettingsFile());
 
-    UserInstanceLock window;
+    UserInstanceLock window (tamrinIdentity());
     ASSERT_TRUE (window.tryToTake());
 
     for (auto* commandLine : { "apply", "stereo 7", "split 1 2", "split" })

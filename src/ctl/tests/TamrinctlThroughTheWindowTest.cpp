@@ -4,11 +4,12 @@
 
 #include "bus/AmplifierBusObject.h"
 #include "bus/BusNames.h"
-#include "testing/PanelSpy.h"
 #include "linux/instance/UserInstanceLock.h"
-#include "testing/SettingsFiles.h"
+#include "session/TamrinIdentity.h"
 #include "testing/ChildRun.h"
+#include "testing/PanelSpy.h"
 #include "testing/PrivateSessionBus.h"
+#include "testing/SettingsFiles.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ class TamrinctlWithTheWindow : public WatchedPanelTest
 protected:
     PrivateSessionBus daemon;
     juce::String previousRuntime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-    UserInstanceLock windowsLock;
+    UserInstanceLock windowsLock { tamrinIdentity() };
     std::unique_ptr<BusConnection> connection;
     std::unique_ptr<AmplifierBusObject> object;
 

@@ -1,6 +1,5 @@
 #include "ApplicationBusObject.h"
 
-#include "bus/BusNames.h"
 #include "linux/bus/BusVtable.h"
 
 namespace
@@ -55,8 +54,9 @@ int readStartupId (sd_bus_message* call, juce::String& startupId)
 BUS_BEGIN_VTABLE
 } // namespace
 
-ApplicationBusObject::ApplicationBusObject (BusConnection& bus, Listener& l)
+ApplicationBusObject::ApplicationBusObject (BusConnection& bus, Listener& l, const ProgramIdentity& program)
     : listener (l)
+    , programName (program.name)
 {
     static const sd_bus_vtable vtable[] = {
         SD_BUS_VTABLE_START (0),
@@ -66,7 +66,7 @@ ApplicationBusObject::ApplicationBusObject (BusConnection& bus, Listener& l)
         SD_BUS_VTABLE_END
     };
 
-    object = bus.addObject (BusNames::objectPath, BusNames::applicationInterface, vtable, this);
+    object = bus.addObject (program.objectPath.toRawUTF8(), interfaceName, vtable, this);
 }
 
 BUS_END_VTABLE
@@ -85,16 +85,17 @@ int ApplicationBusObject::activate (sd_bus_message* call, void* self, sd_bus_err
     return sd_bus_reply_method_return (call, "");
 }
 
-int ApplicationBusObject::open (sd_bus_message*, void*, sd_bus_error* error)
+int ApplicationBusObject::open (sd_bus_message*, void* self, sd_bus_error* error)
 {
-    return sd_bus_error_set (error, SD_BUS_ERROR_NOT_SUPPORTED, "Tamrin Mirovel opens no files");
+    auto reason = static_cast<ApplicationBusObject*> (self)->programName + " opens no files";
+    return sd_bus_error_set (error, SD_BUS_ERROR_NOT_SUPPORTED, reason.toRawUTF8());
 }
 
-int ApplicationBusObject::activateAction (sd_bus_message* call, void*, sd_bus_error* error)
+int ApplicationBusObject::activateAction (sd_bus_message* call, void* self, sd_bus_error* error)
 {
     const char* action = nullptr;
     sd_bus_message_read (call, "s", &action);
 
-    auto reason = "Tamrin Mirovel has no action \"" + juce::String (juce::CharPointer_UTF8 (action != nullptr ? action : "")) + "\"";
+    auto reason = static_cast<ApplicationBusObject*> (self)->programName + " has no action \"" + juce::String (juce::CharPointer_UTF8 (action != nullptr ? action : "")) + "\"";
     return sd_bus_error_set (error, SD_BUS_ERROR_NOT_SUPPORTED, reason.toRawUTF8());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramIdentity.h"
 #include "linux/bus/BusConnection.h"
 
 /** The open window as desktops reach an application on the session bus: the
@@ -25,7 +26,11 @@ public:
         virtual void activationRequested (const juce::String& startupId) = 0;
     };
 
-    ApplicationBusObject (BusConnection&, Listener&);
+    /** The desktops' interface. */
+    static constexpr const char* interfaceName = "org.freedesktop.Application";
+
+    /** On the program's object (program.objectPath); its refusals name it. */
+    ApplicationBusObject (BusConnection&, Listener&, const ProgramIdentity& program);
     ~ApplicationBusObject();
 
 private:
@@ -34,6 +39,7 @@ private:
     static int activateAction (sd_bus_message* call, void* self, sd_bus_error*);
 
     Listener& listener;
+    juce::String programName;
     std::unique_ptr<BusConnection::Object> object;
 
     JUCE_DECLARE_NON_COPYABLE (ApplicationBusObject)

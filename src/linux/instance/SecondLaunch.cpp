@@ -9,16 +9,16 @@
 
 #include <iostream>
 
-void SecondLaunch::bringTheOpenWindowForward (const std::string& startupId, [[maybe_unused]] int quitPipe)
+void SecondLaunch::bringTheOpenWindowForward (const ProgramIdentity& program, const std::string& startupId, [[maybe_unused]] int quitPipe)
 {
 #if JUCE_LINUX
-    auto activated = WindowActivationCall::activate (UserInstanceLock::getHolderProcessId(), StartupNotification::toValidUtf8 (startupId), quitPipe);
+    auto activated = WindowActivationCall::activate (program, UserInstanceLock::getHolderProcessId (program), StartupNotification::toValidUtf8 (startupId), quitPipe);
 #else
     auto activated = juce::Result::fail ("this system has no session bus");
 #endif
 
     if (activated.failed())
-        std::cerr << "Tamrin Mirovel: a window is already open; it cannot be brought to the front: " << activated.getErrorMessage() << std::endl;
+        std::cerr << program.name << ": a window is already open; it cannot be brought to the front: " << activated.getErrorMessage() << std::endl;
 
     // The window ends the sequence it was given; only these bytes end the launcher's.
     StartupNotification::complete (startupId);

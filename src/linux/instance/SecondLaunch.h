@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ProgramIdentity.h"
+
+#include <string>
 
 /** A launch while the user's window is open: the window comes to the front,
     and this launch ends, with status 0, touching nothing.
@@ -18,5 +20,5 @@
 */
 struct SecondLaunch
 {
-    static void bringTheOpenWindowForward (const std::string& startupId, int quitPipe);
+    static void bringTheOpenWindowForward (const ProgramIdentity& program, const std::string& startupId, int quitPipe);
 };

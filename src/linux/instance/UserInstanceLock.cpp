@@ -11,9 +11,9 @@
 namespace
 {
 // Whoever holds the instance lock for a moment also holds this one, shared.
-juce::File getMomentLockFile()
+juce::File getMomentLockFile (const juce::File& lockFile)
 {
-    return UserInstanceLock::getLockFile().getSiblingFile ("tamrin-mirovel.moment.lock");
+    return lockFile.getSiblingFile (lockFile.getFileNameWithoutExtension() + ".moment.lock");
 }
 
 // A store and send takes some milliseconds; this is far beyond it.
@@ -135,7 +135,7 @@ int findHolder (const juce::File& lockFile, bool writersOnly)
 }
 } // namespace
 
-juce::File UserInstanceLock::getLockFile()
+juce::File UserInstanceLock::getLockFile (const ProgramIdentity& program)
 {
     auto runtimeFolder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
 
@@ -149,12 +149,12 @@ juce::File UserInstanceLock::getLockFile()
                       ? juce::File (runtimeFolder)
                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (cacheFolder);
 
-    return folder.getChildFile ("tamrin-mirovel.lock");
+    return folder.getChildFile (program.fileName + ".lock");
 }
 
-int UserInstanceLock::getHolderProcessId()
+int UserInstanceLock::getHolderProcessId (const ProgramIdentity& program)
 {
-    return findHolder (getLockFile(), true);
+    return findHolder (getLockFile (program), true);
 }
 
 bool UserInstanceLock::tryToTake()
@@ -175,12 +175,12 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment, juce::ui
     if (deadline == 0)
         deadline = juce::Time::getMillisecondCounter() + momentPatienceMs;
 
-    auto lockFile = getLockFile();
     int fd = -1, momentFd = -1;
+    auto lockFile = getLockFile (program);
     problem = checkFolder (lockFile.getParentDirectory());
 
     if (problem.isEmpty() && (fd = openLockFile (lockFile, problem)) >= 0)
-        momentFd = openLockFile (getMomentLockFile(), problem);
+        momentFd = openLockFile (getMomentLockFile (lockFile), problem);
 
     if (momentFd < 0)
     {
@@ -222,7 +222,7 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment, juce::ui
         if (! waitForIt || juce::Time::getMillisecondCounter() > deadline)
         {
             if (waitForIt)
-                busyHolder = findHolder (getMomentLockFile(), false);
+                busyHolder = findHolder (getMomentLockFile (lockFile), false);
 
             close (fd);
             close (momentFd);
@@ -231,6 +231,11 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment, juce::ui
 
         juce::Thread::sleep (10);
     }
+}
+
+UserInstanceLock::UserInstanceLock (const ProgramIdentity& identity)
+    : program (identity)
+{
 }
 
 UserInstanceLock::~UserInstanceLock()

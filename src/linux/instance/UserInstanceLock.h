@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ProgramIdentity.h"
 
 /** Lets one instance run per user: a lock on a file in the user's own runtime
     or cache folder, which no other user can create or hold.
@@ -16,7 +16,8 @@
 class UserInstanceLock
 {
 public:
-    UserInstanceLock() = default;
+    /** The program's lock: its file named by program.fileName. */
+    explicit UserInstanceLock (const ProgramIdentity& program);
     ~UserInstanceLock();
 
     /** True when this process now holds the lock; false when another process
@@ -44,17 +45,19 @@ public:
     /** The process that kept the lock busy until the deadline; 0 when not known. */
     int getBusyHolder() const noexcept { return busyHolder; }
 
-    static juce::File getLockFile();
+    static juce::File getLockFile (const ProgramIdentity& program);
 
     /** The process that holds the lock now: the window's, or for a moment the
         console tool's; 0 when no process does, or where the system does not
         tell (it does on Linux). It lets a peer on the session bus be told
         apart from the window that holds the lock.
     */
-    static int getHolderProcessId();
+    static int getHolderProcessId (const ProgramIdentity& program);
 
 private:
     MomentResult take (bool forAMoment, juce::uint32 deadline);
+
+    ProgramIdentity program;
 
     int handle = -1;
     int momentHandle = -1;

@@ -1,7 +1,7 @@
 #include "WindowActivationCall.h"
 
-#include "bus/BusNames.h"
 #include "linux/bus/BusWait.h"
+#include "linux/instance/ApplicationBusObject.h"
 
 #include <cstring>
 
@@ -73,11 +73,11 @@ BusCall::Reply ask (BusWait& wait, sd_bus* bus, const char* member, const char* 
     return reply;
 }
 
-sd_bus_message* activateCall (sd_bus* bus, const juce::String& owner, const juce::String& startupId)
+sd_bus_message* activateCall (sd_bus* bus, const juce::String& owner, const juce::String& objectPath, const juce::String& startupId)
 {
     sd_bus_message* call = nullptr;
 
-    sd_bus_message_new_method_call (bus, &call, owner.toRawUTF8(), BusNames::objectPath, BusNames::applicationInterface, "Activate");
+    sd_bus_message_new_method_call (bus, &call, owner.toRawUTF8(), objectPath.toRawUTF8(), ApplicationBusObject::interfaceName, "Activate");
     sd_bus_message_open_container (call, 'a', "{sv}");
 
     if (startupId.isNotEmpty())
@@ -88,7 +88,7 @@ sd_bus_message* activateCall (sd_bus* bus, const juce::String& owner, const juce
 }
 } // namespace
 
-juce::Result WindowActivationCall::activate (int windowProcess, const juce::String& startupId, int quitPipe, juce::RelativeTime patience, juce::RelativeTime budget)
+juce::Result WindowActivationCall::activate (const ProgramIdentity& program, int windowProcess, const juce::String& startupId, int quitPipe, juce::RelativeTime patience, juce::RelativeTime budget)
 {
     if (windowProcess <= 0)
         return juce::Result::fail ("which process holds the window's instance lock is not known");
@@ -108,7 +108,7 @@ juce::Result WindowActivationCall::activate (int windowProcess, const juce::Stri
 
     // Told of every new owner of the name from here on, so that none slips past
     // between two looks; the bus has it before it answers the first question.
-    auto rule = juce::String ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") + BusNames::service + "'";
+    auto rule = juce::String ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") + program.busName + "'";
     bool ownerChanged = false;
 
     sd_bus_add_match_async (
@@ -130,7 +130,7 @@ juce::Result WindowActivationCall::activate (int windowProcess, const juce::Stri
         uint32_t ownerProcess = 0;
         const char* text = nullptr;
 
-        auto named = ask (wait, bus, "GetNameOwner", BusNames::service);
+        auto named = ask (wait, bus, "GetNameOwner", program.busName.toRawUTF8());
 
         if (named.wasAnswered() && sd_bus_message_read (named.message.get(), "s", &text) >= 0)
             owner = text;
@@ -149,7 +149,7 @@ juce::Result WindowActivationCall::activate (int windowProcess, const juce::Stri
 
         if (owner.isNotEmpty() && (int) ownerProcess == windowProcess)
         {
-            auto* call = activateCall (bus, owner, startupId);
+            auto* call = activateCall (bus, owner, program.objectPath, startupId);
             auto answered = wait.call (call);
             sd_bus_message_unref (call);
 
@@ -174,8 +174,8 @@ juce::Result WindowActivationCall::activate (int windowProcess, const juce::Stri
             return juce::Result::fail ("it is not on the session bus");
 
         if (ownerProcess == 0)
-            return juce::Result::fail ("the owner of " + juce::String (BusNames::service) + " on the session bus left before it could be checked");
+            return juce::Result::fail ("the owner of " + program.busName + " on the session bus left before it could be checked");
 
-        return juce::Result::fail (juce::String (BusNames::service) + " on the session bus belongs to process " + juce::String (ownerProcess) + ", not to the window's, " + juce::String (windowProcess));
+        return juce::Result::fail (program.busName + " on the session bus belongs to process " + juce::String (ownerProcess) + ", not to the window's, " + juce::String (windowProcess));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ProgramIdentity.h"
 
 /** What a second launch asks of the open window on the session bus:
     org.freedesktop.Application.Activate, with the launch's startup id, so
@@ -18,11 +18,11 @@
 */
 struct WindowActivationCall
 {
-    /** Asks the window in process `windowProcess` to come to the front. A
+    /** Asks the program's window, in process `windowProcess`, to come to the front. A
         window that has only just started may not have its name yet: the call
         waits for it up to `patience`. A byte on `quitPipe` (the quit signals'
         pipe; -1: none) ends the wait. Ok once the window has answered;
         otherwise why not, as a person reads it. The id must be valid UTF-8.
     */
-    static juce::Result activate (int windowProcess, const juce::String& startupId, int quitPipe = -1, juce::RelativeTime patience = juce::RelativeTime::seconds (2), juce::RelativeTime budget = juce::RelativeTime::seconds (5));
+    static juce::Result activate (const ProgramIdentity& program, int windowProcess, const juce::String& startupId, int quitPipe = -1, juce::RelativeTime patience = juce::RelativeTime::seconds (2), juce::RelativeTime budget = juce::RelativeTime::seconds (5));
 };

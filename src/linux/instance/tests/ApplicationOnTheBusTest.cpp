@@ -15,6 +15,9 @@
 
 namespace
 {
+// A program of the test's own: the handover is any program's.
+const ProgramIdentity launchedProgram { "Test Program", "test-program", "com.example.TestProgram", "/com/example/TestProgram" };
+
 /** The window, as far as the bus object sees it: each startup id it was asked to come forward with. */
 struct ActivatedWindow : ApplicationBusObject::Listener
 {
@@ -40,7 +43,7 @@ protected:
         juce::String whyNot;
         connection = BusConnection::toSessionBus (whyNot);
         ASSERT_NE (connection, nullptr) << whyNot;
-        object = std::make_unique<ApplicationBusObject> (*connection, window);
+        object = std::make_unique<ApplicationBusObject> (*connection, window, launchedProgram);
     }
 
     void TearDown() override
@@ -51,7 +54,7 @@ protected:
 
     void takeTheName()
     {
-        connection->requestName (BusNames::service);
+        connection->requestName (launchedProgram.busName.toRawUTF8());
 
         for (int i = 0; i < 5000 && ! connection->ownsName(); ++i)
             runMessageLoop (1);
@@ -68,7 +71,7 @@ protected:
         std::atomic<bool> done { false };
         std::thread launch ([&]
                             {
-                                result = WindowActivationCall::activate (windowProcess, startupId, -1, juce::RelativeTime::seconds (patienceSeconds));
+                                result = WindowActivationCall::activate (launchedProgram, windowProcess, startupId, -1, juce::RelativeTime::seconds (patienceSeconds));
                                 done = true; });
 
         for (int ms = 0; ! done; ++ms)
@@ -114,8 +117,8 @@ class ActivateOnTheBus : public ApplicationOnTheBus
 TEST_P (ActivateOnTheBus, HandsTheWindowTheLaunchsStartupId)
 {
     takeTheName();
-    BusClient launcher;
-    auto answer = launcher.call (BusNames::applicationInterface, "Activate", GetParam().platformData);
+    BusClient launcher (launchedProgram.busName.toStdString(), launchedProgram.objectPath.toStdString());
+    auto answer = launcher.call (ApplicationBusObject::interfaceName, "Activate", GetParam().platformData);
 
     EXPECT_EQ (answer.error, "");
     EXPECT_EQ (window.startupIds, juce::StringArray (GetParam().startupId));
@@ -130,15 +133,15 @@ INSTANTIATE_TEST_SUITE_P (Application,
 TEST_F (ApplicationOnTheBus, OpenAndActivateActionAreRefusedWithAReason)
 {
     takeTheName();
-    BusClient launcher;
+    BusClient launcher (launchedProgram.busName.toStdString(), launchedProgram.objectPath.toStdString());
 
-    auto open = launcher.call (BusNames::applicationInterface, "Open", [] (sd_bus_message* m)
+    auto open = launcher.call (ApplicationBusObject::interfaceName, "Open", [] (sd_bus_message* m)
                                { sd_bus_message_append (m, "asa{sv}", 1, "file:///tmp/a.settings", 0); });
-    auto action = launcher.call (BusNames::applicationInterface, "ActivateAction", [] (sd_bus_message* m)
+    auto action = launcher.call (ApplicationBusObject::interfaceName, "ActivateAction", [] (sd_bus_message* m)
                                  { sd_bus_message_append (m, "sava{sv}", "quit", 0, 0); });
 
-    EXPECT_EQ (open.error, "org.freedesktop.DBus.Error.NotSupported: Tamrin Mirovel opens no files");
-    EXPECT_EQ (action.error, "org.freedesktop.DBus.Error.NotSupported: Tamrin Mirovel has no action \"quit\"");
+    EXPECT_EQ (open.error, "org.freedesktop.DBus.Error.NotSupported: Test Program opens no files");
+    EXPECT_EQ (action.error, "org.freedesktop.DBus.Error.NotSupported: Test Program has no action \"quit\"");
     EXPECT_TRUE (window.startupIds.isEmpty());
 }
 
@@ -155,7 +158,7 @@ TEST_F (ApplicationOnTheBus, ASecondLaunchBringsTheWindowThatHoldsTheLockForward
 TEST_F (ApplicationOnTheBus, ASecondLaunchWaitsForAWindowThatIsStillTakingItsName)
 {
     auto result = launchAgain (getpid(), "", 5.0, [this]
-                               { connection->requestName (BusNames::service); });
+                               { connection->requestName (launchedProgram.busName.toRawUTF8()); });
 
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (window.startupIds, juce::StringArray (""));
@@ -168,7 +171,7 @@ TEST_F (ApplicationOnTheBus, ASecondLaunchAsksNoOtherProgramThatHoldsTheName)
     // The lock says process 1 is the window; the name here is this process's.
     auto result = launchAgain (1, "launcher-1_TIME42", 0.2);
 
-    EXPECT_EQ (result.getErrorMessage(), "com.vantrel.TamrinMirovel on the session bus belongs to process " + juce::String (getpid()) + ", not to the window's, 1");
+    EXPECT_EQ (result.getErrorMessage(), "com.example.TestProgram on the session bus belongs to process " + juce::String (getpid()) + ", not to the window's, 1");
     EXPECT_TRUE (window.startupIds.isEmpty());
 }
 

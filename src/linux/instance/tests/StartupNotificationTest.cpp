@@ -17,7 +17,7 @@ struct StartupIdCase
 // clang-format off
 const StartupIdCase startupIdCases[] = {
     { "openbox-1234-host-5_TIME123456",                       123456,      "remove: ID=openbox-1234-host-5_TIME123456" },
-    { "gnome-shell/Tamrin Mirovel/2345-1-host_TIME987654321", 987654321,   "remove: ID=gnome-shell/Tamrin\\ Mirovel/2345-1-host_TIME987654321" },
+    { "gnome-shell/Test Program/2345-1-host_TIME987654321", 987654321,   "remove: ID=gnome-shell/Test\\ Program/2345-1-host_TIME987654321" },
     { "a\"quoted\" and back\\slashed_TIME7",                  7,           "remove: ID=a\\\"quoted\\\"\\ and\\ back\\\\slashed_TIME7" },
     { "the last one counts_TIME1_TIME2",                      2,           "remove: ID=the\\ last\\ one\\ counts_TIME1_TIME2" },
     { "xfce4-panel-3_TIME4294967295",                         4294967295u, "remove: ID=xfce4-panel-3_TIME4294967295" },

@@ -10,6 +10,9 @@
 
 namespace
 {
+// A program of the test's own: the lock is any program's.
+const ProgramIdentity lockedProgram { "Test Program", "test-program", "com.example.TestProgram", "/com/example/TestProgram" };
+
 /** The lock files in a temporary HOME, away from any real window's. */
 class UserInstanceLockTest : public ::testing::Test
 {
@@ -26,7 +29,7 @@ protected:
         juce::WaitableEvent taken, release;
         std::thread thread { [this]
                              {
-                                 UserInstanceLock lock;
+                                 UserInstanceLock lock (lockedProgram);
                                  EXPECT_EQ (lock.tryToTakeForAMoment(), UserInstanceLock::MomentResult::taken);
                                  taken.signal();
                                  release.wait();
@@ -43,18 +46,18 @@ protected:
 
 TEST_F (UserInstanceLockTest, ASecondWindowOrAMomentaryTakerFindsTheWindowsLockHeld)
 {
-    UserInstanceLock window;
+    UserInstanceLock window (lockedProgram);
     ASSERT_TRUE (window.tryToTake());
-    EXPECT_TRUE (home.getFolder().getChildFile (".cache/tamrin-mirovel.lock").existsAsFile());
+    EXPECT_TRUE (home.getFolder().getChildFile (".cache/test-program.lock").existsAsFile());
 
-    UserInstanceLock second, moment;
+    UserInstanceLock second (lockedProgram), moment (lockedProgram);
     EXPECT_FALSE (second.tryToTake());
     EXPECT_EQ (moment.tryToTakeForAMoment(), UserInstanceLock::MomentResult::heldByWindow);
 }
 
 TEST_F (UserInstanceLockTest, AWindowStartingWhileTheToolHoldsItForAMomentWaitsAndGetsIt)
 {
-    UserInstanceLock window;
+    UserInstanceLock window (lockedProgram);
 
     {
         MomentHolder tool;
@@ -70,7 +73,7 @@ TEST_F (UserInstanceLockTest, AWindowStartingWhileTheToolHoldsItForAMomentWaitsA
     }
 
     // And the tool, in turn, finds it held by the window.
-    UserInstanceLock tool;
+    UserInstanceLock tool (lockedProgram);
     EXPECT_EQ (tool.tryToTakeForAMoment(), UserInstanceLock::MomentResult::heldByWindow);
 }
 
@@ -84,22 +87,22 @@ TEST_F (UserInstanceLockTest, TwoMomentaryTakersTakeTurns)
                                  juce::Thread::sleep (300);
                                  first.release.signal(); });
 
-    UserInstanceLock second;
+    UserInstanceLock second (lockedProgram);
     EXPECT_EQ (second.tryToTakeForAMoment(), UserInstanceLock::MomentResult::taken);
     releaseSoon.join();
 }
 
 TEST_F (UserInstanceLockTest, ItsHolderIsKnownByProcess)
 {
-    EXPECT_EQ (UserInstanceLock::getHolderProcessId(), 0);
+    EXPECT_EQ (UserInstanceLock::getHolderProcessId (lockedProgram), 0);
 
     {
-        UserInstanceLock window;
+        UserInstanceLock window (lockedProgram);
         ASSERT_TRUE (window.tryToTake());
-        EXPECT_EQ (UserInstanceLock::getHolderProcessId(), (int) getpid());
+        EXPECT_EQ (UserInstanceLock::getHolderProcessId (lockedProgram), (int) getpid());
     }
 
-    EXPECT_EQ (UserInstanceLock::getHolderProcessId(), 0);
+    EXPECT_EQ (UserInstanceLock::getHolderProcessId (lockedProgram), 0);
 }
 
 TEST_F (UserInstanceLockTest, ALockThatCannotBeTakenIsNeitherTakenNorHeldAndItsPathIsNamed)
@@ -116,8 +119,8 @@ TEST_F (UserInstanceLockTest, ALockThatCannotBeTakenIsNeitherTakenNorHeldAndItsP
 
     const Case cases[] = {
         { "the moment lock is a link", [&]
-          { symlink (home.getFolder().getChildFile ("elsewhere").getFullPathName().toRawUTF8(), cache.getChildFile ("tamrin-mirovel.moment.lock").getFullPathName().toRawUTF8()); },
-          cache.getChildFile ("tamrin-mirovel.moment.lock").getFullPathName() + " is a symbolic link" },
+          { symlink (home.getFolder().getChildFile ("elsewhere").getFullPathName().toRawUTF8(), cache.getChildFile ("test-program.moment.lock").getFullPathName().toRawUTF8()); },
+          cache.getChildFile ("test-program.moment.lock").getFullPathName() + " is a symbolic link" },
         { "the cache folder takes others' files", [&]
           { chmod (cache.getFullPathName().toRawUTF8(), 0777); },
           "the folder " + cache.getFullPathName() + " is open to other users (mode 777)" },
@@ -139,7 +142,7 @@ TEST_F (UserInstanceLockTest, ALockThatCannotBeTakenIsNeitherTakenNorHeldAndItsP
         cache.createDirectory();
         c.make();
 
-        UserInstanceLock window, moment;
+        UserInstanceLock window (lockedProgram), moment (lockedProgram);
         EXPECT_FALSE (window.tryToTake());
         EXPECT_EQ (window.getProblem(), "the instance lock cannot be taken: " + c.problem);
         EXPECT_EQ (moment.tryToTakeForAMoment(), UserInstanceLock::MomentResult::unusable);
