@@ -1,5 +1,7 @@
 #include "CallerCheck.h"
 
+#include <juce_events/juce_events.h>
+
 #include <unistd.h>
 
 namespace
@@ -12,7 +14,12 @@ void refuse (sd_bus_message* call, const char* why)
         sd_bus_reply_method_errorf (call, SD_BUS_ERROR_ACCESS_DENIED, "%s", why);
 }
 
-constexpr const char* anotherUser = "Only the user who runs Tamrin Mirovel may call it";
+// Named as the application names itself; a program without one is "this program".
+juce::String anotherUser()
+{
+    auto* application = juce::JUCEApplicationBase::getInstance();
+    return "Only the user who runs " + (application != nullptr ? application->getApplicationName() : juce::String ("this program")) + " may call it";
+}
 } // namespace
 
 struct CallerCheck::Caller
@@ -88,7 +95,7 @@ bool CallerCheck::holdsBack (sd_bus_message* message)
 
     if (caller.state == Caller::State::refused)
     {
-        refuse (message, anotherUser);
+        refuse (message, anotherUser().toRawUTF8());
         return true;
     }
 
@@ -173,7 +180,7 @@ void CallerCheck::answer (Caller& caller, bool admitted)
 
     for (auto* call : caller.waiting)
     {
-        refuse (call, anotherUser);
+        refuse (call, anotherUser().toRawUTF8());
         sd_bus_message_unref (call);
     }
 

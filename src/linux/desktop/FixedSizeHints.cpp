@@ -7,7 +7,7 @@
 
 namespace
 {
-const juce::Identifier inertProperty ("tamrinInert");
+const juce::Identifier inertProperty ("fixedSizeHintsInert");
 } // namespace
 
 void FixedSizeHints::markInert (juce::Component& button)

@@ -115,7 +115,7 @@ TEST (BusConnectionUnderFaults, DestroyedInTheTurnItsSocketIsReadyItIsNotServedA
 
     // Opened first, so numbered lower: the loop calls it first in a turn.
     TestPipe quit;
-    auto connection = connectAndServe ("com.vantrel.Test.Gone");
+    auto connection = connectAndServe ("com.example.Test.Gone");
     ASSERT_NE (connection, nullptr);
     ASSERT_LT (quit.readEnd(), sd_bus_get_fd (connection->get()));
 
@@ -125,7 +125,7 @@ TEST (BusConnectionUnderFaults, DestroyedInTheTurnItsSocketIsReadyItIsNotServedA
     sd_bus_call_method_async (
         peer->get(),
         nullptr,
-        "com.vantrel.Test.Gone",
+        "com.example.Test.Gone",
         "/",
         "org.freedesktop.DBus.Peer",
         "Ping",
@@ -159,7 +159,7 @@ TEST (BusConnectionUnderFaults, ClosingWhileTheBusTakesNothingTakesItsBudgetNotT
     PrivateSessionBus daemon;
     ASSERT_TRUE (daemon.getAddress().isNotEmpty()) << "no dbus-daemon";
 
-    auto connection = connectAndServe ("com.vantrel.Test.Stalled");
+    auto connection = connectAndServe ("com.example.Test.Stalled");
     ASSERT_NE (connection, nullptr);
 
     // The daemon hangs; what is sent now fills the socket and then the queue.
@@ -168,7 +168,7 @@ TEST (BusConnectionUnderFaults, ClosingWhileTheBusTakesNothingTakesItsBudgetNotT
     auto payload = std::string (64 * 1024, 'x');
 
     for (int i = 0; i < 64 && queuedToWrite (*connection) == 0; ++i)
-        sd_bus_emit_signal (connection->get(), "/", "com.vantrel.Test", "Filler", "s", payload.c_str());
+        sd_bus_emit_signal (connection->get(), "/", "com.example.Test", "Filler", "s", payload.c_str());
 
     ASSERT_GT (queuedToWrite (*connection), 0u);
 
@@ -195,7 +195,7 @@ TEST (BusConnectionUnderFaults, ClosingOnABusThatNeverAnsweredDoesNotWaitForIt)
 
     auto connection = connect();
     ASSERT_NE (connection, nullptr);
-    connection->requestName ("com.vantrel.Test.Silent");
+    connection->requestName ("com.example.Test.Silent");
 
     for (int i = 0; i < 20; ++i)
         runOneLoopTurn();
@@ -217,7 +217,7 @@ TEST (BusConnectionUnderFaults, WhileTheBusTakesNoAnswersNoMoreCallsAreRead)
     PrivateSessionBus daemon;
     ASSERT_TRUE (daemon.getAddress().isNotEmpty()) << "no dbus-daemon";
 
-    auto connection = connectAndServe ("com.vantrel.Test.Flooded");
+    auto connection = connectAndServe ("com.example.Test.Flooded");
     ASSERT_NE (connection, nullptr);
     limitSendBuffer (*connection, 4096);
 
@@ -239,7 +239,7 @@ TEST (BusConnectionUnderFaults, WhileTheBusTakesNoAnswersNoMoreCallsAreRead)
 
                            // One call answered first: the connection knows the peer's user before the bus hangs.
                            sd_bus_message* reply = nullptr;
-                           sd_bus_call_method (bus, "com.vantrel.Test.Flooded", "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, &reply, "");
+                           sd_bus_call_method (bus, "com.example.Test.Flooded", "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, &reply, "");
                            sd_bus_message_unref (reply);
                            greeted = true;
 
@@ -248,7 +248,7 @@ TEST (BusConnectionUnderFaults, WhileTheBusTakesNoAnswersNoMoreCallsAreRead)
                                // Kept, the serial asks for an answer.
                                sd_bus_message* call = nullptr;
                                uint64_t serial = 0;
-                               sd_bus_message_new_method_call (bus, &call, "com.vantrel.Test.Flooded", "/", "org.freedesktop.DBus.Peer", "Ping");
+                               sd_bus_message_new_method_call (bus, &call, "com.example.Test.Flooded", "/", "org.freedesktop.DBus.Peer", "Ping");
                                sd_bus_send (bus, call, &serial);
                                sd_bus_message_unref (call);
                            }
@@ -304,7 +304,7 @@ TEST (BusConnectionUnderFaults, WhileTheBusTakesNoAnswersNoMoreCallsAreRead)
     sd_bus_call_method_async (
         other->get(),
         nullptr,
-        "com.vantrel.Test.Flooded",
+        "com.example.Test.Flooded",
         "/",
         "org.freedesktop.DBus.Peer",
         "Ping",
@@ -327,13 +327,13 @@ TEST (BusConnectionUnderFaults, ANameHeldByAnotherIsTakenOnceItIsFree)
     PrivateSessionBus daemon;
     ASSERT_TRUE (daemon.getAddress().isNotEmpty()) << "no dbus-daemon";
 
-    auto holder = connectAndServe ("com.vantrel.Test.Name");
+    auto holder = connectAndServe ("com.example.Test.Name");
     ASSERT_NE (holder, nullptr);
 
     auto connection = connect();
     ASSERT_NE (connection, nullptr);
     auto toldQueued = 0;
-    connection->requestName ("com.vantrel.Test.Name", [&]
+    connection->requestName ("com.example.Test.Name", [&]
                              { ++toldQueued; });
 
     EXPECT_TRUE (runLoopUntil ([&]
