@@ -1,7 +1,7 @@
-#include "DisplayBusAddress.h"
+// First: it switches on the framework's X11 declarations.
+#include "linux/desktop/X11Properties.h"
 
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "DisplayBusAddress.h"
 
 #include <X11/Xatom.h>
 
@@ -15,22 +15,11 @@ juce::String accessibilityBusOfDisplay()
     juce::XWindowSystemUtilities::ScopedXLock xLock;
 
     // Only if the launcher has ever set it: no atom is made here.
-    auto property = XInternAtom (display, "AT_SPI_BUS", True);
+    auto property = X11Properties::existingAtom (display, "AT_SPI_BUS");
 
     if (property == None)
         return {};
 
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    juce::String address;
-
-    if (XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 1024, False, XA_STRING, &type, &format, &items, &remaining, &data) == Success && type == XA_STRING && format == 8 && data != nullptr)
-        address = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) items);
-
-    if (data != nullptr)
-        XFree (data);
-
-    return address;
+    auto bytes = X11Properties::get8 (display, DefaultRootWindow (display), property, XA_STRING, 1024);
+    return bytes.has_value() ? juce::String::fromUTF8 (static_cast<const char*> (bytes->getData()), (int) bytes->getSize()) : juce::String();
 }

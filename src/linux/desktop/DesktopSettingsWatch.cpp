@@ -1,5 +1,5 @@
-// The framework's X11 declarations are only visible with this switch.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// First: it switches on the framework's X11 declarations.
+#include "linux/desktop/X11Properties.h"
 
 #include "DesktopSettingsWatch.h"
 
@@ -11,27 +11,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace
-{
-/** A window's whole property of the given type; nothing when it has none (or the window is gone). */
-std::optional<juce::MemoryBlock> readProperty (::Display* display, ::Window window, Atom property, Atom type)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::optional<juce::MemoryBlock> bytes;
-
-    if (XGetWindowProperty (display, window, property, 0, std::numeric_limits<long>::max() / 4, False, type, &actualType, &format, &count, &remaining, &data) == Success && actualType == type && format == 8)
-        bytes.emplace (data, count);
-
-    if (data != nullptr)
-        XFree (data);
-
-    return bytes;
-}
-} // namespace
-
 struct DesktopSettingsWatch::Hook
 {
     Hook (Listener& l, ::Display* d)
@@ -41,9 +20,9 @@ struct DesktopSettingsWatch::Hook
         juce::XWindowSystemUtilities::ScopedXLock xLock;
 
         root = DefaultRootWindow (display);
-        settingsSelection = XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
-        settingsProperty = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
-        managerAnnouncement = XInternAtom (display, "MANAGER", False);
+        settingsSelection = X11Properties::atom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8());
+        settingsProperty = X11Properties::atom (display, "_XSETTINGS_SETTINGS");
+        managerAnnouncement = X11Properties::atom (display, "MANAGER");
 
         // The resources change on the root, where a new settings manager also announces itself.
         XWindowAttributes attributes {};
@@ -80,7 +59,7 @@ struct DesktopSettingsWatch::Hook
 
         // A manager that exits leaves what it published in place until another says otherwise,
         // as it does for GTK: a restart of the desktop's settings daemon is no change of scale.
-        if (auto bytes = owner != None ? readProperty (display, owner, settingsProperty, settingsProperty) : std::nullopt)
+        if (auto bytes = owner != None ? X11Properties::get8 (display, owner, settingsProperty, settingsProperty) : std::nullopt)
         {
             auto integers = readXSettingsIntegers (bytes->getData(), bytes->getSize());
 
@@ -94,7 +73,7 @@ struct DesktopSettingsWatch::Hook
         }
 
         auto settings = published;
-        if (auto resources = readProperty (display, root, XA_RESOURCE_MANAGER, XA_STRING))
+        if (auto resources = X11Properties::get8 (display, root, XA_RESOURCE_MANAGER, XA_STRING))
             settings.resources = juce::String::fromUTF8 (static_cast<const char*> (resources->getData()), (int) resources->getSize());
 
         return settings;

@@ -1,5 +1,5 @@
-// The framework's X11 declarations are only visible with this switch.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// First: it switches on the framework's X11 declarations.
+#include "linux/desktop/X11Properties.h"
 
 #include "WorkArea.h"
 
@@ -12,23 +12,8 @@ namespace
 /** A root window's CARDINAL property, as many as it holds. */
 std::vector<long> readCardinals (::Display* display, ::Window root, const char* name)
 {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-
-    if (XGetWindowProperty (display, root, XInternAtom (display, name, False), 0, 4096, False, XA_CARDINAL, &actualType, &format, &count, &remaining, &data) == Success && actualType == XA_CARDINAL && format == 32)
-    {
-        // Xlib hands 32-bit items over as longs.
-        auto* items = reinterpret_cast<const long*> (data);
-        values.assign (items, items + count);
-    }
-
-    if (data != nullptr)
-        XFree (data);
-
-    return values;
+    auto values = X11Properties::get32 (display, root, X11Properties::atom (display, name), XA_CARDINAL, 4096);
+    return { values.begin(), values.end() };
 }
 } // namespace
 

@@ -1,5 +1,5 @@
-// The framework's X11 declarations are only visible with this switch.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// First: it switches on the framework's X11 declarations.
+#include "linux/desktop/X11Properties.h"
 
 #include "StartupNotification.h"
 
@@ -78,7 +78,7 @@ namespace
 {
 ::Display* getDisplay() { return juce::XWindowSystem::getInstance()->getDisplay(); }
 
-Atom getAtom (::Display* display, const char* name) { return XInternAtom (display, name, False); }
+using X11Properties::atom;
 } // namespace
 
 void StartupNotification::identify (juce::Component& window, const std::string& startupId)
@@ -92,10 +92,10 @@ void StartupNotification::identify (juce::Component& window, const std::string& 
     auto handle = (::Window) peer->getNativeHandle();
     juce::XWindowSystemUtilities::ScopedXLock xLock;
 
-    XChangeProperty (display, handle, getAtom (display, "_NET_STARTUP_ID"), getAtom (display, "UTF8_STRING"), 8, PropModeReplace, reinterpret_cast<const unsigned char*> (startupId.data()), (int) startupId.size());
+    X11Properties::setText (display, handle, atom (display, "_NET_STARTUP_ID"), atom (display, "UTF8_STRING"), startupId.data(), (int) startupId.size());
 
     if (auto time = (unsigned long) getTimestamp (startupId); time != 0)
-        XChangeProperty (display, handle, getAtom (display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&time), 1);
+        X11Properties::setCardinal (display, handle, atom (display, "_NET_WM_USER_TIME"), time);
 }
 
 void StartupNotification::complete (const std::string& startupId)
@@ -118,20 +118,12 @@ void StartupNotification::complete (const std::string& startupId)
     auto message = getRemoveMessage (startupId);
     const auto* text = message.c_str();
     const auto length = message.size() + 1;
-    auto type = getAtom (display, "_NET_STARTUP_INFO_BEGIN");
+    auto type = atom (display, "_NET_STARTUP_INFO_BEGIN");
 
     for (size_t sent = 0; sent < length; sent += 20)
     {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.display = display;
-        event.xclient.window = sender;
-        event.xclient.message_type = type;
-        event.xclient.format = 8;
-        memcpy (event.xclient.data.b, text + sent, juce::jmin ((size_t) 20, length - sent));
-
-        XSendEvent (display, root, False, PropertyChangeMask, &event);
-        type = getAtom (display, "_NET_STARTUP_INFO");
+        X11Properties::sendClientMessage (display, root, PropertyChangeMask, sender, type, 8, text + sent, juce::jmin ((size_t) 20, length - sent));
+        type = atom (display, "_NET_STARTUP_INFO");
     }
 
     XDestroyWindow (display, sender);
