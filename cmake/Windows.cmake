@@ -12,7 +12,9 @@ foreach (target IN ITEMS tamrin_common tamrin_core tamrin_ctl tamrinctl TamrinMi
     foreach (source IN LISTS sources)
         string (REGEX REPLACE "\\.cpp$" "Windows.cpp" windowsSource "${source}")
 
-        if (NOT windowsSource STREQUAL source AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${windowsSource}")
+        if (source MATCHES "/JuceLibraryCode/resources\\.rc$")
+            continue() # the framework's resources: ours below take their place
+        elseif (NOT windowsSource STREQUAL source AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${windowsSource}")
             list (APPEND chosen "${windowsSource}")
         else()
             list (APPEND chosen "${source}")
@@ -35,3 +37,94 @@ foreach (target IN ITEMS tamrinctl TamrinMirovel)
 endforeach()
 
 set_target_properties (TamrinMirovel PROPERTIES OUTPUT_NAME "tamrin-mirovel")
+
+#===============================================================================
+# Each program's resources: version information and a manifest (common
+# controls 6, each monitor's own scale); the window's program its icon too,
+# made here from the same pictures as the Linux desktop's, 16 to 256 pixels.
+find_package (Python3 REQUIRED COMPONENTS Interpreter)
+
+set (icon_pictures)
+
+foreach (size IN ITEMS 16 22 24 32 48 64 128 256)
+    list (APPEND icon_pictures "${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/tamrin-mirovel.png")
+endforeach()
+
+set (icon "${CMAKE_CURRENT_BINARY_DIR}/generated/tamrin-mirovel.ico")
+add_custom_command (OUTPUT "${icon}"
+    COMMAND Python3::Interpreter "${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/make-ico.py" "${icon}" ${icon_pictures}
+    DEPENDS ${icon_pictures} "${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/make-ico.py"
+    COMMENT "Making the program's icon"
+    VERBATIM)
+
+function (tamrin_add_windows_resources target name description withIcon)
+    set (TAMRIN_RESOURCE_NAME "${name}")
+    set (TAMRIN_RESOURCE_DESCRIPTION "${description}")
+    set (TAMRIN_RESOURCE_HAS_ICON "${withIcon}")
+    set (TAMRIN_RESOURCE_ICON "${icon}")
+    set (TAMRIN_RESOURCE_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.manifest")
+
+    configure_file ("${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/app.manifest.in" "${TAMRIN_RESOURCE_MANIFEST}" @ONLY)
+    configure_file ("${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/app.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.rc" @ONLY)
+
+    set (rc "${CMAKE_CURRENT_BINARY_DIR}/generated/${name}.rc")
+    target_sources (${target} PRIVATE "${rc}")
+
+    if (withIcon)
+        set_source_files_properties ("${rc}" PROPERTIES OBJECT_DEPENDS "${icon};${TAMRIN_RESOURCE_MANIFEST}")
+    else()
+        set_source_files_properties ("${rc}" PROPERTIES OBJECT_DEPENDS "${TAMRIN_RESOURCE_MANIFEST}")
+    endif()
+endfunction()
+
+tamrin_add_windows_resources (TamrinMirovel tamrin-mirovel "Tamrin Mirovel" 1)
+tamrin_add_windows_resources (tamrinctl tamrinctl "Tamrin Mirovel console tool" 0)
+
+#===============================================================================
+# The panel's typeface, shipped beside the program (Debian's fonts-liberation2
+# gives the files), with its licence.
+set (typeface_folder "/usr/share/fonts/truetype/liberation2")
+set (typeface_files)
+
+foreach (style IN ITEMS Regular Bold Italic BoldItalic)
+    set (file "${CMAKE_BINARY_DIR}/LiberationSans-${style}.ttf")
+    add_custom_command (OUTPUT "${file}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${typeface_folder}/LiberationSans-${style}.ttf" "${file}"
+        DEPENDS "${typeface_folder}/LiberationSans-${style}.ttf"
+        VERBATIM)
+    list (APPEND typeface_files "${file}")
+endforeach()
+
+set (typeface_licence "${CMAKE_BINARY_DIR}/LiberationSans-LICENSE.txt")
+add_custom_command (OUTPUT "${typeface_licence}"
+    COMMAND "${CMAKE_COMMAND}" -E copy /usr/share/doc/fonts-liberation2/copyright "${typeface_licence}"
+    DEPENDS /usr/share/doc/fonts-liberation2/copyright
+    VERBATIM)
+
+add_custom_target (windows_typeface ALL DEPENDS ${typeface_files} "${typeface_licence}")
+add_dependencies (TamrinMirovel windows_typeface)
+
+# Release programs without their symbol tables (the installer carries them).
+foreach (target IN ITEMS tamrinctl TamrinMirovel)
+    target_link_options (${target} PRIVATE $<$<CONFIG:Release>:-s>)
+endforeach()
+
+#===============================================================================
+# The installer, where makensis is (scripts/build-windows.sh installs it).
+find_program (TAMRIN_MAKENSIS makensis)
+
+if (TAMRIN_MAKENSIS)
+    set (installer "${CMAKE_BINARY_DIR}/tamrin-mirovel-${PROJECT_VERSION}-win64-setup.exe")
+    set (script "${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/installer.nsi")
+
+    add_custom_command (OUTPUT "${installer}"
+        COMMAND "${TAMRIN_MAKENSIS}" -V2 -NOCD
+                "-DVERSION=${PROJECT_VERSION}" "-DBUILD=${CMAKE_BINARY_DIR}" "-DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
+                "-DOUTFILE=${installer}" "${script}"
+        DEPENDS "${script}" TamrinMirovel tamrinctl windows_typeface "${icon}" "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE"
+                "$<TARGET_FILE:TamrinMirovel>" "$<TARGET_FILE:tamrinctl>"
+        COMMENT "Making the installer"
+        VERBATIM)
+
+    add_custom_target (windows_installer ALL DEPENDS "${installer}")
+endif()

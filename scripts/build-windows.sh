@@ -83,6 +83,6 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
 fi
 
 cmake --preset windows
-cmake --build --preset windows -j "$jobs"
+cmake --build --preset windows -j "$jobs"   # the programs, then the installer
 
-ls -l build-windows/*.exe
+ls -l build-windows/tamrin-mirovel.exe build-windows/tamrinctl.exe build-windows/tamrin-mirovel-*-win64-setup.exe

@@ -34,7 +34,7 @@ windows=(
     # packages (apt-get source: dpkg-dev unpacks them, gpgv checks what apt fetched)
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev gpgv debian-archive-keyring make
     # the installer, and Wine to run both on Xvfb
-    nsis wine wine64 xvfb
+    nsis wine wine64 xvfb python3
 )
 
 for arg in "$@"; do
