@@ -31,9 +31,10 @@ const juce::String Vantrel_TamrinApplication::getApplicationVersion()
 
 bool Vantrel_TamrinApplication::moreThanOneInstanceAllowed()
 {
-#if JUCE_LINUX || JUCE_BSD
-    // Here the framework's own check uses one lock file for the whole machine,
-    // which another user can hold; the per-user lock in initialise() takes its place.
+#if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
+    // Here the framework's own check uses one lock file (on Windows a Global\
+    // mutex) for the whole machine, which another user can hold; the per-user
+    // lock in initialise() takes its place.
     return true;
 #else
     return false;

@@ -52,5 +52,19 @@ bool PanelTypeface::loadGlyphIfPossible (juce::juce_wchar character)
     juce::Path shape;
     face->typeface->getOutlineForGlyph (glyphs[0], shape);
     addGlyph (character, shape, offsets[1]);
+
+    // The file's kerning with the characters that follow it, as the framework's
+    // typeface applies it to a pair; asked of Latin-1, where the panel's texts are.
+    auto advance = offsets[1];
+    const auto first = juce::String::charToString (character);
+
+    for (juce::juce_wchar next = 0x20; next <= 0xff; ++next)
+    {
+        face->typeface->getGlyphPositions (first + juce::String::charToString (next), glyphs, offsets);
+
+        if (offsets.size() == 3 && offsets[1] != advance)
+            addKerningPair (character, next, offsets[1] - advance);
+    }
+
     return true;
 }

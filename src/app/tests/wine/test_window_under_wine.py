@@ -1,0 +1,88 @@
+"""The Windows program under Wine on Xvfb, as a process: its window as the
+README shows it, the keyboard, the settings in %APPDATA% at quit, one
+instance per user. Run by scripts/check-windows.sh."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
+
+from PIL import Image, ImageChops  # noqa: E402
+
+from appprocess import App, Xvfb  # noqa: E402
+from waiting import wait_until  # noqa: E402
+from wine import SOURCE, WINE, WinePrefix, program  # noqa: E402
+
+SCREENSHOT = os.path.join(SOURCE, "docs", "screenshot.png")
+
+# Where the framework draws the title with the system's own typeface (the
+# panel's is shipped with the program): the only pixels that may differ
+# from the README's screenshot, which the Linux build made.
+TITLE_TEXT = (200, 0, 400, 26)
+
+
+class UnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        os.environ["TAMRIN_APP"] = program("tamrin-mirovel.exe")
+        cls.xvfb = Xvfb()
+        cls.prefix = WinePrefix(cls.xvfb)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.stop()
+        cls.xvfb.stop()
+
+    def setUp(self):
+        self.prefix.forget_the_user()
+        self.tmp = self.prefix.drive_c("tamrin-test")
+        os.makedirs(self.tmp, exist_ok=True)
+
+    def start(self):
+        app = App(self.xvfb, self.tmp, env=self.prefix.env(), wrapper=[WINE])
+        self.addCleanup(app.kill)
+        app.wait_for_window()
+        return app
+
+    def test_the_window_shows_the_panel_takes_keys_and_saves_at_quit(self):
+        app = self.start()
+
+        shown = Image.open(app.screenshot(os.path.join(self.tmp, "window.png"))).convert("RGB")
+        expected = Image.open(SCREENSHOT).convert("RGB")
+        self.assertEqual(shown.size, expected.size)
+
+        # The typeface is read from beside the program: its text, the logo
+        # and every control as on Linux, to the pixel.
+        difference = ImageChops.difference(shown, expected)
+        left, top, right, bottom = TITLE_TEXT
+        difference.paste((0, 0, 0), (left, top, right, bottom))
+        self.assertIsNone(difference.getbbox(), "pixels differ outside the title's text")
+
+        # Tab reaches the window; Ctrl+Q quits as the close button does, saving.
+        app.press_keys("Tab", "ctrl+q")
+        self.assertEqual(app.wait(60), 0, app.stderr)
+        self.assertEqual(app.windows(), [])
+
+        with open(self.prefix.settings_file(), encoding="utf-8") as settings:
+            text = settings.read()
+        for value in ('name="StereoMode" val="1"', 'name="VolumeMix" val="0"', 'name="VolumeCh1" val="0"', 'name="VolumeCh2" val="0"'):
+            self.assertIn(value, text)
+
+    def test_a_second_launch_ends_without_a_window_of_its_own(self):
+        first = self.start()
+
+        second = App(self.xvfb, self.tmp, env=self.prefix.env(), wrapper=[WINE])
+        self.addCleanup(second.kill)
+        self.assertEqual(second.wait(60), 0, second.stderr)
+        self.assertIn("a window is already open", second.stderr)
+        self.assertEqual(len(first.windows()), 1)
+
+        # The first one runs on and saves at its end.
+        first.press_keys("ctrl+q")
+        self.assertEqual(first.wait(60), 0, first.stderr)
+        wait_until(lambda: os.path.exists(self.prefix.settings_file()), "the settings are written")
+
+
+if __name__ == "__main__":
+    unittest.main()
