@@ -128,3 +128,43 @@ if (TAMRIN_MAKENSIS)
 
     add_custom_target (windows_installer ALL DEPENDS "${installer}")
 endif()
+
+#===============================================================================
+# The in-process tests that need nothing of Linux, built for Windows and run
+# under Wine by scripts/check-windows.sh (which builds them: not part of all).
+find_package (GTest CONFIG QUIET)
+
+if (GTest_FOUND)
+    set (tamrin_windows_tests
+        src/amplifier/tests/AmplifierLinkTest.cpp
+        src/amplifier/tests/AmplifierParametersTest.cpp
+        src/amplifier/tests/NrpnWriterTest.cpp
+        src/app/tests/DesktopScaleTest.cpp
+        src/app/tests/ScaledPlacementTest.cpp
+        src/ctl/tests/CommandLineTest.cpp
+        src/midi/tests/Utf8PortNamesTest.cpp
+        src/panel/tests/DeviceListTest.cpp
+        src/panel/tests/FollowingTheAmplifierTest.cpp
+        src/panel/tests/InformationTextFitTest.cpp
+        src/panel/tests/PanelPaintingTest.cpp
+        src/panel/tests/PanelStartTest.cpp
+        src/panel/tests/PanelTextsTest.cpp
+        src/panel/tests/PanelTypefaceTest.cpp
+        src/panel/tests/PngPictureTest.cpp
+        src/panel/tests/RandomEventsTest.cpp
+        src/panel/tests/RoutingModeTest.cpp
+        )
+
+    add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMainWindows.cpp ${tamrin_windows_tests})
+    # Windows versions of the tests' own helpers come first.
+    target_include_directories (tamrin_tests_windows BEFORE PRIVATE src/testing/windows)
+    target_link_libraries (tamrin_tests_windows PRIVATE tamrin_core tamrin_ctl GTest::gtest)
+    target_compile_definitions (tamrin_tests_windows PRIVATE TAMRINCTL_BINARY="$<TARGET_FILE_NAME:tamrinctl>")
+    target_compile_options (tamrin_tests_windows PRIVATE -Wno-subobject-linkage)
+    target_link_options (tamrin_tests_windows PRIVATE -static -static-libgcc -static-libstdc++)
+    set_target_properties (tamrin_tests_windows PROPERTIES
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
+        OUTPUT_NAME tamrin-tests)
+    add_dependencies (tamrin_tests_windows tamrinctl windows_typeface)
+endif()

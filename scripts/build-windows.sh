@@ -7,7 +7,8 @@
 # package; libpng and libjpeg have none, so their Debian source packages are
 # fetched (apt checks their signatures through a source list given to that
 # command alone: nothing in /etc changes) and built as static MinGW libraries
-# into a prefix outside the repository, which later runs reuse.
+# into a prefix outside the repository, which later runs reuse (with the
+# test framework, from Debian's googletest sources).
 # Usage: scripts/build-windows.sh [-j N]   (TAMRIN_MINGW_PREFIX: where the prefix goes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ export TAMRIN_MINGW_PREFIX="$prefix"
 
 # The libraries are built once; a stamp names what the prefix holds.
 stamp="$prefix/.tamrin-libraries"
-wanted="libpng1.6 libjpeg-turbo toolchain:$(sha256sum "$toolchain" | cut -c1-16)"
+wanted="libpng1.6 libjpeg-turbo googletest toolchain:$(sha256sum "$toolchain" | cut -c1-16)"
 
 build_libraries() {
     local work
@@ -74,6 +75,12 @@ SOURCES
     sed -i 's|^#ifndef __RPCNDR_H__.*$|#if 1 /* declared in every scope that includes this, as the same type */|' \
         "$prefix/include/jconfig.h"
     grep -q '^typedef unsigned char boolean;' "$prefix/include/jconfig.h"
+
+    # The test framework, for the in-process tests built for Windows
+    # (scripts/check-windows.sh), from Debian's googletest sources.
+    cmake -S /usr/src/googletest -B "$work/gtest-build" "${common[@]}" -DBUILD_GMOCK=OFF
+    cmake --build "$work/gtest-build" -j "$jobs"
+    cmake --install "$work/gtest-build"
 
     echo "$wanted" > "$stamp"
 }

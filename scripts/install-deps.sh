@@ -32,7 +32,9 @@ tests=(
 windows=(
     # the cross compiler and zlib for it; libpng and libjpeg come as Debian source
     # packages (apt-get source: dpkg-dev unpacks them, gpgv checks what apt fetched)
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev gpgv debian-archive-keyring make
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev gpgv debian-archive-keyring
+    # the test framework's sources, built for MinGW too
+    googletest
     # the installer, and Wine to run both on Xvfb
     nsis wine wine64 xvfb python3
 )
