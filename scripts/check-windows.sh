@@ -44,7 +44,7 @@ echo "check-windows: the in-process tests under Wine"
     --gtest_filter=-PanelTypeface.DrawsAsTheFrameworksOwnTypefaceOfThatName 2>/dev/null || failed=1
 
 # The processes on displays of their own (appprocess.Xvfb), in the same prefix, one after the other.
-for test in src/app/tests/wine/test_*.py packaging/windows/tests/test_*.py; do
+for test in src/*/tests/wine/test_*.py packaging/windows/tests/test_*.py; do
     echo "check-windows: $test"
     /usr/bin/python3 "$test" -v || failed=1
 done
