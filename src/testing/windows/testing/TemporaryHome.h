@@ -56,7 +56,7 @@ private:
 
     static void setAppData (const juce::String& path)
     {
-        auto bytes = (DWORD) ((path.length() + 1) * sizeof (wchar_t));
+        auto bytes = (DWORD) (((size_t) path.length() + 1) * sizeof (wchar_t));
         RegSetKeyValueW (HKEY_CURRENT_USER, shellFolders, L"AppData", REG_EXPAND_SZ, path.toWideCharPointer(), bytes);
     }
 
