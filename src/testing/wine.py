@@ -45,8 +45,11 @@ class WinePrefix:
 
     def forget_the_user(self):
         """No settings, no lock: as for a user who never ran the program."""
-        shutil.rmtree(self.appdata("Vantrel"), ignore_errors=True)
-        shutil.rmtree(self.drive_c("users", getpass.getuser(), "AppData", "Local", "Vantrel"), ignore_errors=True)
+        for folder in (self.appdata("Vantrel"), self.drive_c("users", getpass.getuser(), "AppData", "Local", "Vantrel")):
+            if os.path.isdir(folder) and not os.path.islink(folder):
+                shutil.rmtree(folder)
+            elif os.path.lexists(folder):
+                os.remove(folder)
 
     def run(self, *command, timeout=PATIENCE):
         """A Windows program to its end: (status, stdout, stderr)."""

@@ -69,6 +69,29 @@ class UnderWine(unittest.TestCase):
         for value in ('name="StereoMode" val="1"', 'name="VolumeMix" val="0"', 'name="VolumeCh1" val="0"', 'name="VolumeCh2" val="0"'):
             self.assertIn(value, text)
 
+    def test_a_save_that_fails_at_quit_is_shown_and_ends_with_status_1(self):
+        # A file where the settings' folder would be: the folder cannot be made.
+        os.makedirs(self.prefix.appdata(), exist_ok=True)
+        with open(self.prefix.appdata("Vantrel"), "w") as blocker:
+            blocker.write("not a folder")
+
+        app = self.start()
+        app.press_keys("ctrl+q")
+
+        def message_box():
+            app.still_running("the message box appeared")
+            return self.xvfb.run("xdotool", "search", "--onlyvisible", "--name", "^Settings not saved$", check=False).split()
+        box = wait_until(message_box, "the message box appears")[0]
+        self.assertEqual(app.windows(), [], "the window is closed before the save")
+
+        # Its one button takes Return.
+        geometry = self.xvfb.run("xdotool", "getwindowgeometry", "--shell", box)
+        at = dict(line.split("=") for line in geometry.split())
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(int(at["X"]) + int(at["WIDTH"]) // 2),
+                      str(int(at["Y"]) + 10), "key", "Return")
+        self.assertEqual(app.wait(60), 1)
+        self.assertIn("could not save the settings to C:\\users\\", app.stderr)
+
     def test_a_second_launch_ends_without_a_window_of_its_own(self):
         first = self.start()
 
