@@ -69,6 +69,17 @@ class UnderWine(unittest.TestCase):
         for value in ('name="StereoMode" val="1"', 'name="VolumeMix" val="0"', 'name="VolumeCh1" val="0"', 'name="VolumeCh2" val="0"'):
             self.assertIn(value, text)
 
+    def test_the_sessions_end_saves_the_settings(self):
+        app = self.start()
+
+        # Each window is asked whether the session may end (WM_QUERYENDSESSION).
+        status, _, err = self.prefix.run("wineboot", "--end-session")
+        self.assertEqual(status, 0, err)
+        wait_until(lambda: os.path.exists(self.prefix.settings_file()), "the settings are written")
+        with open(self.prefix.settings_file(), encoding="utf-8") as settings:
+            self.assertIn('name="StereoMode" val="1"', settings.read())
+        self.assertEqual(app.wait(60), 0, app.stderr)
+
     def test_a_save_that_fails_at_quit_is_shown_and_ends_with_status_1(self):
         # A file where the settings' folder would be: the folder cannot be made.
         os.makedirs(self.prefix.appdata(), exist_ok=True)
