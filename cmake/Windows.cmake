@@ -141,6 +141,7 @@ if (GTest_FOUND)
         src/amplifier/tests/NrpnWriterTest.cpp
         src/app/tests/DesktopScaleTest.cpp
         src/app/tests/ScaledPlacementTest.cpp
+        src/app/tests/windows/SecondLaunchWindowsTest.cpp
         src/ctl/tests/CommandLineTest.cpp
         src/midi/tests/Utf8PortNamesTest.cpp
         src/panel/tests/DeviceListTest.cpp

@@ -108,8 +108,10 @@ class UnderWine(unittest.TestCase):
 
         second = App(self.xvfb, self.tmp, env=self.prefix.env(), wrapper=[WINE])
         self.addCleanup(second.kill)
+        # It brings the open window forward (which Wine shows nowhere without a
+        # window manager: the in-process tests ask Windows' own state) and ends.
         self.assertEqual(second.wait(60), 0, second.stderr)
-        self.assertIn("a window is already open", second.stderr)
+        self.assertNotIn("cannot be brought to the front", second.stderr)
         self.assertEqual(len(first.windows()), 1)
 
         # The first one runs on and saves at its end.
