@@ -24,6 +24,9 @@ foreach (target IN ITEMS tamrin_common tamrin_core tamrin_ctl tamrinctl TamrinMi
     set_property (TARGET ${target} PROPERTY SOURCES ${chosen})
 endforeach()
 
+# What only Windows needs: the windows repainted where no vertical blank comes.
+target_sources (tamrin_core PRIVATE src/app/RepaintFallbackWindows.cpp)
+
 # The image codecs and zlib: static MinGW builds (scripts/build-windows.sh).
 find_package (PNG REQUIRED)
 find_package (JPEG REQUIRED)

@@ -32,9 +32,9 @@ const juce::String Vantrel_TamrinApplication::getApplicationVersion()
 bool Vantrel_TamrinApplication::moreThanOneInstanceAllowed()
 {
 #if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
-    // Here the framework's own check uses one lock file (on Windows a Global\
-    // mutex) for the whole machine, which another user can hold; the per-user
-    // lock in initialise() takes its place.
+    // Here the framework's own check uses one lock file, or on Windows one
+    // global mutex, for the whole machine, which another user can hold; the
+    // per-user lock in initialise() takes its place.
     return true;
 #else
     return false;
@@ -79,6 +79,9 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     midiPorts = MidiPorts::openSystemPorts (getApplicationName());
     amplifier = std::make_unique<AmplifierLink> (*midiPorts, settings.read());
     mainWindow.reset (new MainWindow (getApplicationName(), *amplifier, startupId));
+#if JUCE_WINDOWS
+    repaintFallback = std::make_unique<RepaintFallback> (*mainWindow);
+#endif
 
     // It calls systemRequestedQuit(), as the close button does.
     commands.registerAllCommandsForTarget (this);
@@ -126,6 +129,9 @@ void Vantrel_TamrinApplication::shutdown()
     amplifier = nullptr;
     midiPorts = nullptr;
     windowIcon = nullptr;
+#if JUCE_WINDOWS
+    repaintFallback = nullptr;
+#endif
     scaleFollower = nullptr;
     xEventDrain = nullptr;
 

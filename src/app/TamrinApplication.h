@@ -8,6 +8,9 @@
 #endif
 #include "app/FixedSizeHints.h"
 #include "app/LostDisplay.h"
+#if JUCE_WINDOWS
+#include "app/RepaintFallback.h"
+#endif
 #include "app/ScaleFollower.h"
 #include "app/WindowIcon.h"
 #include "app/X11EventDrain.h"
@@ -85,6 +88,10 @@ private:
     // Every window drawn at the desktop's scale, and with the program's icon.
     std::unique_ptr<ScaleFollower> scaleFollower;
     std::unique_ptr<WindowIcon> windowIcon;
+#if JUCE_WINDOWS
+    // The windows repainted where the display gives no vertical blanks (Wine, some remote desktops).
+    std::unique_ptr<RepaintFallback> repaintFallback;
+#endif
     // The system's MIDI ports, and the amplifier reached through them, which the panel shows.
     std::unique_ptr<MidiPorts> midiPorts;
     std::unique_ptr<AmplifierLink> amplifier;

@@ -20,6 +20,8 @@ SCREENSHOT = os.path.join(SOURCE, "docs", "screenshot.png")
 # panel's is shipped with the program): the only pixels that may differ
 # from the README's screenshot, which the Linux build made.
 TITLE_TEXT = (200, 0, 400, 26)
+# The device list and its focus mark, in the window.
+DEVICE_LIST = (225, 165, 460, 200)
 
 
 class UnderWine(unittest.TestCase):
@@ -68,6 +70,26 @@ class UnderWine(unittest.TestCase):
             text = settings.read()
         for value in ('name="StereoMode" val="1"', 'name="VolumeMix" val="0"', 'name="VolumeCh1" val="0"', 'name="VolumeCh2" val="0"'):
             self.assertIn(value, text)
+
+    def test_what_a_key_changes_shows(self):
+        # Wine gives no vertical blanks, on which the framework repaints: the
+        # program's fallback puts the change on screen all the same.
+        app = self.start()
+        before = Image.open(app.screenshot(os.path.join(self.tmp, "before.png"))).convert("RGB")
+
+        # The first Tab reaches the device list and draws the focus mark around it.
+        app.press_keys("Tab")
+
+        def changed():
+            app.still_running("the window changed")
+            shown = Image.open(app.screenshot(os.path.join(self.tmp, "after.png"))).convert("RGB")
+            return ImageChops.difference(shown, before).getbbox()
+        left, top, right, bottom = wait_until(changed, "the focus mark shows", timeout=20)
+        self.assertTrue(DEVICE_LIST[0] <= left and DEVICE_LIST[1] <= top and right <= DEVICE_LIST[2] and bottom <= DEVICE_LIST[3],
+                        (left, top, right, bottom))
+
+        app.press_keys("ctrl+q")
+        self.assertEqual(app.wait(60), 0, app.stderr)
 
     def test_the_sessions_end_saves_the_settings(self):
         app = self.start()
