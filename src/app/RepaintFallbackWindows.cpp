@@ -55,9 +55,11 @@ struct RepaintFallback::Hook
 
         current->flushTimer = 0;
 
-        // Each window, its pop-ups included, as at a vertical blank.
+        // Each window, its pop-ups included, as at a vertical blank. Not the
+        // semi-transparent ones (the drop shadows): the framework repaints
+        // those whole whenever asked, pending or not, and none of them changes.
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-            if (auto* peer = juce::ComponentPeer::getPeer (i))
+            if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowIsSemiTransparent) == 0)
                 peer->performAnyPendingRepaintsNow();
     }
 
