@@ -41,7 +41,12 @@ echo "check-windows: the in-process tests under Wine"
 # the framework's is drawn through GDI, which kerns a little differently;
 # the window's pixels beside the README's screenshot hold the typeface there.
 /usr/lib/wine/wine64 build-windows/tamrin-tests.exe --gtest_brief=1 \
-    --gtest_filter=-PanelTypeface.DrawsAsTheFrameworksOwnTypefaceOfThatName 2>/dev/null || failed=1
+    --gtest_filter=-PanelTypeface.DrawsAsTheFrameworksOwnTypefaceOfThatName:QuitSignalsOnWindows.* 2>/dev/null || failed=1
+
+# A console's Ctrl+C needs a console: Wine makes one on a terminal, which script(1) gives it.
+script -qec "/usr/lib/wine/wine64 build-windows/tamrin-tests.exe --gtest_brief=1 --gtest_filter=QuitSignalsOnWindows.* >'$work/console.log' 2>&1" /dev/null >/dev/null </dev/null \
+    && grep -q "PASSED.*1 test" "$work/console.log" || { cat "$work/console.log"; failed=1; }
+grep -v "^ALSA lib " "$work/console.log" | grep -E "tests? ran|PASSED|FAILED" || true
 
 # The processes on displays of their own (appprocess.Xvfb), in the same prefix, one after the other.
 for test in src/*/tests/wine/test_*.py packaging/windows/tests/test_*.py; do

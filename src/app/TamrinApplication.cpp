@@ -187,6 +187,9 @@ juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
     sessionBus = nullptr;
 #endif
 
+#if JUCE_WINDOWS
+    repaintFallback = nullptr;
+#endif
     mainWindow = nullptr;
 
     // The port is closed before the values are written.

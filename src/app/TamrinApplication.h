@@ -89,7 +89,8 @@ private:
     std::unique_ptr<ScaleFollower> scaleFollower;
     std::unique_ptr<WindowIcon> windowIcon;
 #if JUCE_WINDOWS
-    // The windows repainted where the display gives no vertical blanks (Wine, some remote desktops).
+    // The window repainted where the display gives no vertical blanks (Wine, some remote
+    // desktops); it goes with the window (the message box at a failed save keeps its first paint).
     std::unique_ptr<RepaintFallback> repaintFallback;
 #endif
     // The system's MIDI ports, and the amplifier reached through them, which the panel shows.

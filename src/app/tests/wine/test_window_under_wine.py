@@ -10,7 +10,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from PIL import Image, ImageChops  # noqa: E402
 
-from appprocess import App, Xvfb  # noqa: E402
+from appprocess import SCREEN, App, Xvfb  # noqa: E402
 from waiting import wait_until  # noqa: E402
 from wine import SOURCE, WINE, WinePrefix, program  # noqa: E402
 
@@ -117,13 +117,21 @@ class UnderWine(unittest.TestCase):
         box = wait_until(message_box, "the message box appears")[0]
         self.assertEqual(app.windows(), [], "the window is closed before the save")
 
-        # Its one button takes Return.
-        geometry = self.xvfb.run("xdotool", "getwindowgeometry", "--shell", box)
-        at = dict(line.split("=") for line in geometry.split())
-        self.xvfb.run("xdotool", "mousemove", "--sync", str(int(at["X"]) + int(at["WIDTH"]) // 2),
-                      str(int(at["Y"]) + 10), "key", "Return")
+        # Shown where it first lands, it is then put in the middle of the screen.
+        def centred():
+            app.still_running("the message box was centred")
+            geometry = self.xvfb.run("xdotool", "getwindowgeometry", "--shell", box, check=False)
+            at = {key: int(value) for key, value in (line.split("=") for line in geometry.split())}
+            middle = (at["X"] + at["WIDTH"] // 2, at["Y"] + at["HEIGHT"] // 2)
+            return at if all(abs(m - s // 2) <= 2 for m, s in zip(middle, SCREEN)) else None
+        at = wait_until(centred, "the message box is in the middle of the screen")
+
+        # Its one button, Quit, centred at its foot.
+        self.xvfb.run("xdotool", "mousemove", "--sync", str(at["X"] + at["WIDTH"] // 2),
+                      str(at["Y"] + at["HEIGHT"] - 24), "click", "1")
         self.assertEqual(app.wait(60), 1)
         self.assertIn("could not save the settings to C:\\users\\", app.stderr)
+        self.assertIn("Vantrel is a file, not a folder", app.stderr)
 
     def test_a_second_launch_ends_without_a_window_of_its_own(self):
         first = self.start()
