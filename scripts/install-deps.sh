@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs the Debian packages that building and running need; with --tests,
-# also those that only the tests, the hardening checks and the package check use.
+# also those that only the tests, the hardening checks and the package check use;
+# with --windows, those of the Windows build, its installer and its run under Wine.
 # Idempotent: installs only what is missing. Needs root when something is.
-# Usage: scripts/install-deps.sh [--tests]
+# Usage: scripts/install-deps.sh [--tests] [--windows]
 set -euo pipefail
 
 packages=(
@@ -34,11 +35,23 @@ tests=(
     desktop-file-utils appstream dpkg-dev file lintian man-db
 )
 
-case "${1:-}" in
-    --tests) packages+=("${tests[@]}") ;;
-    "") ;;
-    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
-esac
+windows=(
+    # the cross compiler and zlib for it; libpng and libjpeg come as Debian source
+    # packages (apt-get source: dpkg-dev unpacks them, gpgv checks what apt fetched)
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev gpgv debian-archive-keyring
+    # the test framework's sources, built for MinGW too
+    googletest
+    # the installer, and Wine to run both on Xvfb
+    nsis wine wine64 xvfb python3
+)
+
+for arg in "$@"; do
+    case "$arg" in
+        --tests) packages+=("${tests[@]}") ;;
+        --windows) packages+=("${windows[@]}") ;;
+        *) echo "usage: $0 [--tests] [--windows]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

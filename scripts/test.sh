@@ -73,4 +73,10 @@ finish "$asan" || true
 if [ -n "${fuzz:-}" ] && finish "$fuzz"; then
     stage "fuzzers" scripts/check-fuzz.sh 30 || failed=1
 fi
+
+# The Windows build and its checks under Wine, after every Linux stage, which it
+# leaves as they were; TAMRIN_WINDOWS=0 leaves it out.
+if [ "${TAMRIN_WINDOWS:-1}" != 0 ]; then
+    stage "windows" scripts/check-windows.sh || failed=1
+fi
 [ "$failed" = 0 ]

@@ -8,6 +8,6 @@
 */
 inline const ProgramIdentity& tamrinIdentity()
 {
-    static const ProgramIdentity identity { "Tamrin Mirovel", "tamrin-mirovel", BusNames::service, BusNames::objectPath };
+    static const ProgramIdentity identity { "Tamrin Mirovel", "tamrin-mirovel", BusNames::service, BusNames::objectPath, "Vantrel" };
     return identity;
 }

@@ -32,9 +32,10 @@ const juce::String Vantrel_TamrinApplication::getApplicationVersion()
 
 bool Vantrel_TamrinApplication::moreThanOneInstanceAllowed()
 {
-#if JUCE_LINUX || JUCE_BSD
-    // Here the framework's own check uses one lock file for the whole machine,
-    // which another user can hold; the per-user lock in initialise() takes its place.
+#if JUCE_LINUX || JUCE_BSD || JUCE_WINDOWS
+    // Here the framework's own check uses one lock file, or on Windows one
+    // global mutex, for the whole machine, which another user can hold; the
+    // per-user lock in initialise() takes its place.
     return true;
 #else
     return false;
@@ -89,6 +90,9 @@ void Vantrel_TamrinApplication::initialise (const juce::String&)
     amplifier = std::make_unique<AmplifierLink> (*midiPorts, settings.read());
     mainWindow.reset (new MainWindow (getApplicationName(), *amplifier, startupId));
     tooltips = std::make_unique<PointerTooltips> (*mainWindow, 700);
+#if JUCE_WINDOWS
+    repaintFallback = std::make_unique<RepaintFallback> (*mainWindow);
+#endif
 
     // It calls systemRequestedQuit(), as the close button does.
     commands.registerAllCommandsForTarget (this);
@@ -138,6 +142,9 @@ void Vantrel_TamrinApplication::shutdown()
     midiPorts = nullptr;
     windowManagerHints = nullptr;
     windowIcon = nullptr;
+#if JUCE_WINDOWS
+    repaintFallback = nullptr;
+#endif
     scaleFollower = nullptr;
     sleepingWindows = nullptr;
     xEventDrain = nullptr;
@@ -195,6 +202,9 @@ juce::Result Vantrel_TamrinApplication::closeWindowAndSave()
 #endif
 
     tooltips = nullptr;
+#if JUCE_WINDOWS
+    repaintFallback = nullptr;
+#endif
     mainWindow = nullptr;
 
     // The port is closed before the values are written.

@@ -9,6 +9,9 @@
 #include "linux/desktop/FixedSizeHints.h"
 #include "linux/desktop/LostDisplay.h"
 #include "linux/desktop/PointerTooltips.h"
+#if JUCE_WINDOWS
+#include "linux/desktop/RepaintFallback.h"
+#endif
 #include "linux/desktop/ScaleFollower.h"
 #include "linux/desktop/SleepingWindows.h"
 #include "linux/desktop/WindowIcon.h"
@@ -95,6 +98,11 @@ private:
     std::unique_ptr<ScaleFollower> scaleFollower;
     std::unique_ptr<WindowIcon> windowIcon;
     std::unique_ptr<WindowManagerHints> windowManagerHints;
+#if JUCE_WINDOWS
+    // The window repainted where the display gives no vertical blanks (Wine, some remote
+    // desktops); it goes with the window (the message box at a failed save keeps its first paint).
+    std::unique_ptr<RepaintFallback> repaintFallback;
+#endif
     // The system's MIDI ports, and the amplifier reached through them, which the panel shows.
     std::unique_ptr<MidiPorts> midiPorts;
     std::unique_ptr<AmplifierLink> amplifier;

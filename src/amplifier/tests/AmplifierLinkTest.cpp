@@ -258,7 +258,8 @@ public:
     void amplifierRoutingChanged() override
     {
         auto& r = link.getRouting();
-        calls.push_back (juce::String::formatted ("routing %s %d %d %d", r.stereoMode ? "stereo" : "split", r.volumeMix, r.volumeChannel1, r.volumeChannel2).toStdString());
+        // No %s: what it takes differs between systems (a wide string on Windows).
+        calls.push_back ((juce::String ("routing ") + (r.stereoMode ? "stereo" : "split") + juce::String::formatted (" %d %d %d", r.volumeMix, r.volumeChannel1, r.volumeChannel2)).toStdString());
     }
 
     void amplifierPortsListed() override { calls.push_back ("listed, chosen " + std::to_string (link.getSelectedPort())); }

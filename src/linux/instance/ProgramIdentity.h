@@ -12,4 +12,5 @@ struct ProgramIdentity
     juce::String fileName;   // the instance lock's file, without ".lock": "text-editor"
     juce::String busName;    // the open window's well-known name on the session bus
     juce::String objectPath; // its object there, with the desktops' application interface
+    juce::String maker;      // Windows: the folder of the user's local application data the lock is in
 };

@@ -36,8 +36,9 @@ def check(desktop, screenshot, readme_screenshot):
         if readme.size == shown.size:
             differing = sum(1 for a, b in zip(readme.getdata(), shown.getdata()) if a != b)
             print(f"check-package: {differing} pixels differ from the README's {readme_screenshot}")
-        if f'"{wm_class}", "{wm_class}"' not in classes:
-            raise AssertionError(f"the window's WM_CLASS is {classes.strip()}, the desktop entry expects {wm_class}")
+        # The desktop matches StartupWMClass against the class; the name is the command's.
+        if not classes.strip().endswith(f', "{wm_class}"'):
+            raise AssertionError(f"the window's WM_CLASS is {classes.strip()}, the desktop entry expects the class {wm_class}")
         if len(colours) < 16:
             raise AssertionError("the window shows no painted panel")
         app.signal(signal.SIGTERM)

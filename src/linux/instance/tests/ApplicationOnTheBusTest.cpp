@@ -16,7 +16,7 @@
 namespace
 {
 // A program of the test's own: the handover is any program's.
-const ProgramIdentity launchedProgram { "Test Program", "test-program", "com.example.TestProgram", "/com/example/TestProgram" };
+const ProgramIdentity launchedProgram { "Test Program", "test-program", "com.example.TestProgram", "/com/example/TestProgram", "Example" };
 
 /** The window, as far as the bus object sees it: each startup id it was asked to come forward with. */
 struct ActivatedWindow : ApplicationBusObject::Listener

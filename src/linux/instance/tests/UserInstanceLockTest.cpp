@@ -11,7 +11,7 @@
 namespace
 {
 // A program of the test's own: the lock is any program's.
-const ProgramIdentity lockedProgram { "Test Program", "test-program", "com.example.TestProgram", "/com/example/TestProgram" };
+const ProgramIdentity lockedProgram { "Test Program", "test-program", "com.example.TestProgram", "/com/example/TestProgram", "Example" };
 
 /** The lock files in a temporary HOME, away from any real window's. */
 class UserInstanceLockTest : public ::testing::Test
