@@ -25,5 +25,5 @@ ctl=$(realpath "$ctl")
 # which says nothing of a build slowed down on purpose (the sanitizers').
 tests=(src/*/tests/e2e/test_*.py)
 [ "${TAMRIN_E2E_UNTIMED:-0}" = 1 ] && tests=(${tests[@]/*test_click_latency.py/})
-PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --say check-e2e \
+PYTHONPATH=src/testing exec /usr/bin/python3 -m sequencer --say check-e2e --path src/shell/tests/e2e \
     --env "TAMRIN_APP=$app" --env "TAMRINCTL=$ctl" -- /usr/bin/python3 -m unittest --verbose "${tests[@]}"
