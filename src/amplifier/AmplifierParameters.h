@@ -44,6 +44,17 @@ constexpr int maxLevel = 10;
 /** Every message goes out on MIDI channel 1. */
 constexpr int midiChannel = 0;
 
+/** The amplifier's object on the session bus, beside the levels' properties
+    (LevelParameter::property): the mode's and the port's properties, and its calls.
+*/
+constexpr const char* modeProperty = "Mode";
+constexpr const char* portProperty = "Port";
+constexpr const char* setRoutingCall = "SetRouting";
+constexpr const char* applyCall = "Apply";
+
+/** The mode in the user's settings file, beside the levels' keys (LevelParameter::settingsKey). */
+constexpr const char* modeSettingsKey = "StereoMode";
+
 struct Mode
 {
     bool stereoMode;     // as the routing holds it

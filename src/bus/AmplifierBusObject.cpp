@@ -50,16 +50,16 @@ AmplifierBusObject::AmplifierBusObject (BusConnection& b, AmplifierLink& link)
     {
         std::vector<sd_bus_vtable> entries {
             SD_BUS_VTABLE_START (0),
-            SD_BUS_WRITABLE_PROPERTY ("Mode", "s", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+            SD_BUS_WRITABLE_PROPERTY (modeProperty, "s", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
         };
 
         for (auto& level : levels)
             entries.push_back (SD_BUS_WRITABLE_PROPERTY (level.property, "i", getProperty, setProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE));
 
         const sd_bus_vtable rest[] = {
-            SD_BUS_PROPERTY ("Port", "s", getProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
-            SD_BUS_METHOD_WITH_NAMES ("SetRouting", "sai", SD_BUS_PARAM (mode) SD_BUS_PARAM (levels), "s", SD_BUS_PARAM (port), setRouting, 0),
-            SD_BUS_METHOD_WITH_NAMES ("Apply", "", , "s", SD_BUS_PARAM (port), apply, 0),
+            SD_BUS_PROPERTY (portProperty, "s", getProperty, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+            SD_BUS_METHOD_WITH_NAMES (setRoutingCall, "sai", SD_BUS_PARAM (mode) SD_BUS_PARAM (levels), "s", SD_BUS_PARAM (port), setRouting, 0),
+            SD_BUS_METHOD_WITH_NAMES (applyCall, "", , "s", SD_BUS_PARAM (port), apply, 0),
             SD_BUS_VTABLE_END
         };
 
@@ -91,14 +91,14 @@ void AmplifierBusObject::announceChanges()
     std::vector<const char*> changed;
 
     if (routing.stereoMode != announcedRouting.stereoMode)
-        changed.push_back ("Mode");
+        changed.push_back (modeProperty);
 
     for (auto& level : levels)
         if (routing.*level.field != announcedRouting.*level.field)
             changed.push_back (level.property);
 
     if (port != announcedPort)
-        changed.push_back ("Port");
+        changed.push_back (portProperty);
 
     announcedRouting = routing;
     announcedPort = port;
@@ -117,10 +117,10 @@ int AmplifierBusObject::getProperty (sd_bus*, const char*, const char*, const ch
     auto& amplifier = static_cast<AmplifierBusObject*> (self)->amplifier;
     auto name = juce::String (property);
 
-    if (name == "Mode")
+    if (name == modeProperty)
         return sd_bus_message_append (reply, "s", modeOf (amplifier.getRouting().stereoMode).word);
 
-    if (name == "Port")
+    if (name == portProperty)
         return sd_bus_message_append (reply, "s", amplifier.getOpenPortName().toRawUTF8());
 
     for (auto& level : levels)
@@ -135,7 +135,7 @@ int AmplifierBusObject::setProperty (sd_bus*, const char*, const char*, const ch
     auto& amplifier = static_cast<AmplifierBusObject*> (self)->amplifier;
     auto name = juce::String (property);
 
-    if (name == "Mode")
+    if (name == modeProperty)
     {
         const char* text = nullptr;
 
@@ -145,7 +145,7 @@ int AmplifierBusObject::setProperty (sd_bus*, const char*, const char*, const ch
         auto* mode = modeNamed (text);
 
         if (mode == nullptr)
-            return invalid (error, notAMode ("Mode", text));
+            return invalid (error, notAMode (modeProperty, text));
 
         amplifier.setMode (mode->stereoMode);
         return 0;

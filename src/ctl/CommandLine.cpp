@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "amplifier/AmplifierParameters.h"
+#include "amplifier/AmplifierPort.h"
 #include "ctl/Commands.h"
 #include "ctl/ExitStatus.h"
 
@@ -25,7 +26,7 @@ struct OptionRow
 {
     const char* name;
     const char* valueName; // nullptr for a switch
-    const char* description;
+    juce::String description;
     void (*take) (Invocation&, const juce::String& value);
 };
 
@@ -40,7 +41,7 @@ const CommandRow commandTable[] = {
 };
 
 const OptionRow optionTable[] = {
-    { "--port", "TEXT", "the amplifier is the first port whose name contains TEXT (in any letter case of A to Z), in place of \"TAMRIN\"", [] (Invocation& invocation, const juce::String& text)
+    { "--port", "TEXT", "the amplifier is the first port whose name contains TEXT (in any letter case of A to Z), in place of \"" + juce::String (amplifierPortFragment) + "\"", [] (Invocation& invocation, const juce::String& text)
       { invocation.portFragment = text; } },
     { "--dry-run", nullptr, "store and send nothing; print on standard output the messages that would be sent", [] (Invocation& invocation, const juce::String&)
       { invocation.dryRun = true; } },

@@ -173,9 +173,9 @@ std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& messag
         else
             sd_bus_message_skip (reply, contents);
 
-        if (property == "Mode")
+        if (property == AmplifierParameters::modeProperty)
             values.routing.stereoMode = readMode (text);
-        else if (property == "Port")
+        else if (property == AmplifierParameters::portProperty)
             values.port = juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : ""));
 
         for (auto& level : AmplifierParameters::levels)
@@ -191,7 +191,7 @@ std::optional<WindowOnTheBus::Values> WindowOnTheBus::read (juce::String& messag
 
 std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const juce::Array<int>& levels, juce::String& message)
 {
-    auto* call = newCall (BusNames::interface, "SetRouting");
+    auto* call = newCall (BusNames::interface, AmplifierParameters::setRoutingCall);
     sd_bus_message_append (call, "s", AmplifierParameters::modeOf (stereoMode).word);
     sd_bus_message_open_container (call, 'a', "i");
 
@@ -204,7 +204,7 @@ std::optional<juce::String> WindowOnTheBus::setRouting (bool stereoMode, const j
 
 std::optional<juce::String> WindowOnTheBus::apply (juce::String& message)
 {
-    return callForPort (newCall (BusNames::interface, "Apply"), message);
+    return callForPort (newCall (BusNames::interface, AmplifierParameters::applyCall), message);
 }
 
 std::optional<juce::String> WindowOnTheBus::callForPort (sd_bus_message* message, juce::String& why)

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-const char* const szStereoMode = "StereoMode";
+const char* const szStereoMode = AmplifierParameters::modeSettingsKey;
 
 namespace
 {
