@@ -1,6 +1,7 @@
 #include "BusConnection.h"
 
 #include "loop/LoopDescriptor.h"
+#include "loop/NextTurn.h"
 
 #include <poll.h>
 #include <systemd/sd-bus.h>
@@ -63,6 +64,8 @@ std::unique_ptr<BusConnection> BusConnection::toAddress (const juce::String& add
 BusConnection::BusConnection (sd_bus* b)
     : bus (b)
 {
+    rest = std::make_unique<NextTurn> ([this]
+                                       { process(); });
     descriptor = std::make_unique<LoopDescriptor> (
         sd_bus_get_fd (bus),
         [this]
@@ -73,7 +76,7 @@ BusConnection::BusConnection (sd_bus* b)
 
 BusConnection::~BusConnection()
 {
-    cancelPendingUpdate();
+    rest = nullptr;
     descriptor = nullptr;
 
     nameRequest = nullptr;
@@ -256,12 +259,7 @@ void BusConnection::process()
     watch();
 
     if (more)
-        triggerAsyncUpdate();
-}
-
-void BusConnection::handleAsyncUpdate()
-{
-    process();
+        rest->trigger();
 }
 
 void BusConnection::watch()
@@ -282,9 +280,9 @@ void BusConnection::watch()
         else
         {
             // Neither: messages already read wait in the connection's own queue, which
-            // no socket shows. They are handled as soon as the message loop runs.
+            // no socket shows. They are handled in the loop's next turn.
             if ((wanted & (POLLIN | POLLOUT)) == 0)
-                triggerAsyncUpdate();
+                rest->trigger();
 
             events = (short) (wanted | POLLIN);
         }

@@ -4,6 +4,7 @@ there the registry), accessibility on or off as a screen reader sets it, and
 a screen reader's requests through python3-pyatspi (atspireader.py)."""
 
 import os
+import re
 import subprocess
 import tempfile
 import threading
@@ -109,3 +110,20 @@ class Listener:
         self.process.wait(30)
         self.reader.join(timeout=5)
         self.process.stdout.close()
+
+
+def accessibility_bus_address(session):
+    """Where the launcher's accessibility bus is."""
+    result = subprocess.run(["gdbus", "call", "--address", session.address, "--dest", "org.a11y.Bus",
+                             "--object-path", "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                            check=True, capture_output=True, text=True, timeout=30)
+    return result.stdout.strip()[2:-3]
+
+
+def applications_on_bus(address):
+    """The unique names of the applications the registry lists, in its order."""
+    result = subprocess.run(["gdbus", "call", "--address", address, "--dest", "org.a11y.atspi.Registry",
+                             "--object-path", "/org/a11y/atspi/accessible/root",
+                             "--method", "org.a11y.atspi.Accessible.GetChildren"],
+                            check=True, capture_output=True, text=True, timeout=30)
+    return re.findall(r"\('(:[0-9.]+)', objectpath '/org/a11y/atspi/accessible/root'\)", result.stdout)
