@@ -121,9 +121,47 @@ def accessibility_bus_address(session):
 
 
 def applications_on_bus(address):
-    """The unique names of the applications the registry lists, in its order."""
-    result = subprocess.run(["gdbus", "call", "--address", address, "--dest", "org.a11y.atspi.Registry",
-                             "--object-path", "/org/a11y/atspi/accessible/root",
-                             "--method", "org.a11y.atspi.Accessible.GetChildren"],
-                            check=True, capture_output=True, text=True, timeout=30)
-    return re.findall(r"\('(:[0-9.]+)', objectpath '/org/a11y/atspi/accessible/root'\)", result.stdout)
+    """The unique names of the applications the registry lists, in its order,
+    as a reader counts them: the number of children, then each by its index.
+    None while the registry is not running: asking does not start it."""
+    def registry(*call):
+        return subprocess.run(["busctl", f"--address={address}", "--auto-start=no", "call", "org.a11y.atspi.Registry",
+                               "/org/a11y/atspi/accessible/root", *call], capture_output=True, text=True, timeout=30)
+
+    count = registry("org.freedesktop.DBus.Properties", "Get", "ss", "org.a11y.atspi.Accessible", "ChildCount")
+    if count.returncode != 0:
+        return []
+    children = (registry("org.a11y.atspi.Accessible", "GetChildAtIndex", "i", str(i)).stdout
+                for i in range(int(count.stdout.split()[-1])))
+    return [found.group(1) for found in (re.match(r'\(so\) "(:[0-9.]+)"', child) for child in children) if found]
+
+
+def _call(address, destination, path, method, *arguments):
+    return subprocess.run(["gdbus", "call", "--address", address, "--dest", destination, "--object-path", path,
+                           "--method", method, *arguments], capture_output=True, text=True, timeout=30)
+
+
+def listed_names(address):
+    """The names of the applications the registry lists, an application listed
+    twice named twice; asked once each of them has handled what reached it
+    before, so that what it sent the registry on its way is in."""
+    names = {}
+    for unique in set(applications_on_bus(address)):
+        answer = _call(address, unique, "/org/a11y/atspi/accessible/root", "org.freedesktop.DBus.Properties.Get",
+                       "org.a11y.atspi.Accessible", "Name")
+        names[unique] = re.sub(r"^\(<'(.*)'>,\)$", r"\1", answer.stdout.strip())
+    return [names.get(unique, unique) for unique in applications_on_bus(address)]
+
+
+def registry_pid(address):
+    """The registry's process, or None while it is not running."""
+    answer = _call(address, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                   "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.a11y.atspi.Registry")
+    found = re.match(r"\(uint32 (\d+),\)", answer.stdout.strip())
+    return int(found.group(1)) if found else None
+
+
+def start_registry(address):
+    """As a reader's first call does: the bus starts the registry for it."""
+    _call(address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+          "org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible", "ChildCount")
