@@ -4,6 +4,7 @@
 #include "AtspiEvents.h"
 #include "AtspiServer.h"
 #include "DisplayBusAddress.h"
+#include "KeyForwarding.h"
 
 #include <iostream>
 
@@ -84,6 +85,7 @@ struct AccessibilityBridge::Joined
 
     ~Joined()
     {
+        keys = nullptr;
         events = nullptr;
         unref (embedCall);
         unref (availableMatch);
@@ -128,6 +130,10 @@ struct AccessibilityBridge::Joined
             self.isEmbedded = true;
             self.embeddedBy = juce::String::fromUTF8 (sd_bus_message_get_sender (reply));
 
+            // From now on a reader listening to the keys hears each before the window does.
+            if (self.keys == nullptr)
+                self.keys = std::make_unique<KeyForwarding> (*self.bus);
+
             // The window was shown, and perhaps given the focus, before the registry knew of it.
             if (self.events != nullptr)
                 self.events->announceWhereTheUserIs();
@@ -157,6 +163,7 @@ struct AccessibilityBridge::Joined
     AccessibleTree tree;
     AtspiServer server;
     std::unique_ptr<AtspiEvents> events;
+    std::unique_ptr<KeyForwarding> keys;
     sd_bus_slot* readyCall = nullptr;
     sd_bus_slot* availableMatch = nullptr;
     sd_bus_slot* embedCall = nullptr;

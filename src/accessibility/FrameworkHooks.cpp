@@ -7,9 +7,18 @@
 
 #define JUCE_NATIVE_ACCESSIBILITY_INCLUDED 1
 
+// The framework's X11 code hands every event first to the module that embeds
+// other programs' windows, which is not built here: that entry point of ours
+// holds the key events for a screen reader (FrameworkKeys).
+#undef JUCE_MODULE_AVAILABLE_juce_gui_extra
+#define JUCE_MODULE_AVAILABLE_juce_gui_extra 1
+
 #include <juce_gui_basics/juce_gui_basics.cpp>
 
 #include "FrameworkAccessibility.h"
+#include "FrameworkKeys.h"
+
+#include <deque>
 
 namespace
 {
@@ -97,5 +106,96 @@ void AccessibilityHandler::postAnnouncement (const String& text, AnnouncementPri
 AccessibilityNativeHandle* AccessibilityHandler::getNativeImplementation() const
 {
     return nullptr;
+}
+} // namespace juce
+
+//==============================================================================
+namespace
+{
+FrameworkKeys::Listener* keyListener = nullptr;
+std::deque<XEvent> heldKeys;
+
+FrameworkKeys::Key describe (XKeyEvent& event)
+{
+    FrameworkKeys::Key key;
+    char text[64] = {};
+    KeySym keysym = 0;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        auto length = juce::X11Symbols::getInstance()->xLookupString (&event, text, (int) sizeof (text) - 1, &keysym, nullptr);
+        key.text.assign (text, (size_t) juce::jlimit (0, (int) sizeof (text) - 1, length));
+    }
+
+    key.isPress = event.type == juce::KeyPressEventType;
+    key.keysym = (uint32_t) keysym;
+    key.keycode = event.keycode;
+    key.state = event.state;
+    key.time = (uint32_t) event.time;
+    return key;
+}
+
+// As the framework would have, had it had the event when it came; a window gone since gets nothing.
+void handOn (XEvent event)
+{
+    if (auto* peer = dynamic_cast<juce::LinuxComponentPeer*> (juce::getPeerFor (event.xany.window)))
+        juce::XWindowSystem::getInstance()->handleWindowMessage (peer, event);
+}
+
+// Outside whatever decided it (a bus's callback): handling a key may close the window, or the bridge.
+void handOnLater (XEvent event)
+{
+    juce::MessageManager::callAsync ([event]
+                                     { handOn (event); });
+}
+} // namespace
+
+void FrameworkKeys::setListener (Listener* l)
+{
+    keyListener = l;
+
+    if (l != nullptr)
+        return;
+
+    for (auto& event : heldKeys)
+        handOnLater (event);
+
+    heldKeys.clear();
+}
+
+void FrameworkKeys::finishOldest (bool handle)
+{
+    if (heldKeys.empty())
+        return;
+
+    auto event = heldKeys.front();
+    heldKeys.pop_front();
+
+    if (handle)
+        handOnLater (event);
+}
+
+namespace juce
+{
+bool juce_handleXEmbedEvent (ComponentPeer*, void* e)
+{
+    // Called with no event when a window goes; its held keys find no window when their turn comes.
+    if (keyListener == nullptr || e == nullptr)
+        return false;
+
+    auto& event = *static_cast<XEvent*> (e);
+
+    if ((event.type != KeyPressEventType && event.type != KeyRelease) || getPeerFor (event.xany.window) == nullptr)
+        return false;
+
+    heldKeys.push_back (event);
+    keyListener->keyHeld (describe (event.xkey));
+    return true;
+}
+
+unsigned long juce_getCurrentFocusWindow (ComponentPeer*)
+{
+    // No embedded window has the focus: the framework's own window keeps it.
+    return 0;
 }
 } // namespace juce

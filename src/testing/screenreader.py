@@ -53,11 +53,13 @@ class AccessibilityBus:
     def env(self):
         return dict(self.environment)
 
-    def reader(self, *request):
-        """One request of the screen reader; its standard output's lines."""
+    def reader(self, *request, application=None):
+        """One request of the screen reader (about the window, or the application
+        named); its standard output's lines."""
         # libatspi lets go of a reply it never got when a value is refused, which
         # libdbus would end the reader for: its warnings are only warnings here.
-        result = subprocess.run(["/usr/bin/python3", READER, *request], env=dict(self.env(), DBUS_FATAL_WARNINGS="0"),
+        named = {"READER_APPLICATION": application} if application else {}
+        result = subprocess.run(["/usr/bin/python3", READER, *request], env=dict(self.env(), DBUS_FATAL_WARNINGS="0", **named),
                                 capture_output=True, text=True, timeout=TIMEOUT)
         if result.returncode != 0:
             raise AssertionError(f"the reader's {' '.join(request)} failed: {result.stderr.strip()}")
@@ -69,8 +71,9 @@ class AccessibilityBus:
     def applications(self):
         return self.reader("apps")
 
-    def listen(self):
-        return Listener(self)
+    def listen(self, *request):
+        """A reader hearing every event (or what the request asks for: "keys" NAME...), each line as it comes."""
+        return Listener(self, *(request or ("listen",)))
 
     def stop(self):
         self.process.terminate()
@@ -81,8 +84,8 @@ class AccessibilityBus:
 class Listener:
     """A screen reader hearing every event, each line as it comes."""
 
-    def __init__(self, bus):
-        self.process = subprocess.Popen(["/usr/bin/python3", READER, "listen"], env=bus.env(),
+    def __init__(self, bus, *request):
+        self.process = subprocess.Popen(["/usr/bin/python3", READER, *request], env=bus.env(),
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.lines = []
         self.reader = threading.Thread(target=self._read, daemon=True)
