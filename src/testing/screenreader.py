@@ -126,17 +126,19 @@ def accessibility_bus_address(session):
 def applications_on_bus(address):
     """The unique names of the applications the registry lists, in its order,
     as a reader counts them: the number of children, then each by its index.
-    None while the registry is not running: asking does not start it."""
-    def registry(*call):
-        return subprocess.run(["busctl", f"--address={address}", "--auto-start=no", "call", "org.a11y.atspi.Registry",
-                               "/org/a11y/atspi/accessible/root", *call], capture_output=True, text=True, timeout=30)
-
-    count = registry("org.freedesktop.DBus.Properties", "Get", "ss", "org.a11y.atspi.Accessible", "ChildCount")
-    if count.returncode != 0:
+    Empty while the registry is not running: asking does not start it."""
+    owned = _call(address, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                  "org.a11y.atspi.Registry")
+    if owned.stdout.strip() != "(true,)":
         return []
-    children = (registry("org.a11y.atspi.Accessible", "GetChildAtIndex", "i", str(i)).stdout
-                for i in range(int(count.stdout.split()[-1])))
-    return [found.group(1) for found in (re.match(r'\(so\) "(:[0-9.]+)"', child) for child in children) if found]
+
+    def registry(method, *arguments):
+        return _call(address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", method, *arguments).stdout
+
+    count = re.match(r"\(<(\d+)>,\)", registry("org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible",
+                                                "ChildCount").strip())
+    children = (registry("org.a11y.atspi.Accessible.GetChildAtIndex", str(i)) for i in range(int(count.group(1)) if count else 0))
+    return [found.group(1) for found in (re.match(r"\(\('(:[0-9.]+)',", child) for child in children) if found]
 
 
 def _call(address, destination, path, method, *arguments):
