@@ -20,7 +20,8 @@ import threading
 
 from waiting import wait_until
 
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\[|\{| voice=|$)")
+# What is said may hold line breaks; the voice follows it, a dict or a list of them.
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?\[?\{", re.S)
 
 
 class Orca:
@@ -64,10 +65,14 @@ class Orca:
         begun = self.wait_for(f"Handler is {handler}")
         ended = self.wait_for("TOTAL PROCESSING TIME", after=begun)
         self.read_from = ended
-        return [found.group(1) for found in map(SPOKEN.search, self.lines()[begun:ended]) if found]
+        return self.spoken(begun, ended)
 
     def spoken_since(self, mark):
-        return [found.group(1) for found in map(SPOKEN.search, self.lines()[mark:]) if found]
+        return self.spoken(mark, None)
+
+    def spoken(self, start, end):
+        text = "\n".join(self.lines()[start:end])
+        return [" ".join(found.group(1).split()) for found in SPOKEN.finditer(text)]
 
     def stop(self):
         self.process.terminate()
