@@ -19,6 +19,7 @@
 #include "FrameworkKeys.h"
 
 #include <deque>
+#include <map>
 
 namespace
 {
@@ -175,15 +176,110 @@ void FrameworkKeys::finishOldest (bool handle)
         handOnLater (event);
 }
 
+//==============================================================================
+// Whether a window is minimised is its WM_STATE, which the framework reads
+// from the X server each time it is asked: a round trip for every object a
+// screen reader asks about, each repaint too. Here it is read once, and again
+// only after the X server has said that it changed.
+namespace
+{
+struct KnownProperty
+{
+    int result = 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    std::vector<unsigned char> data;
+};
+
+std::map<::Window, KnownProperty> knownWindowStates;
+juce::X11Symbols::XGetWindowProperty askTheServer = nullptr;
+
+size_t bytesOf (int format, unsigned long items)
+{
+    // Xlib hands 32-bit items out as longs.
+    return (size_t) items * (format == 32 ? sizeof (long) : format == 16 ? sizeof (short)
+                                                                         : 1);
+}
+
+int getWindowProperty (Display* display, ::Window window, Atom property, long offset, long length, Bool shouldDelete, Atom requested, Atom* type, int* format, unsigned long* items, unsigned long* left, unsigned char** data)
+{
+    auto isState = property == juce::XWindowSystem::getInstance()->getAtoms().state && ! shouldDelete && offset == 0 && requested == property;
+
+    if (! isState || juce::getPeerFor (window) == nullptr)
+        return askTheServer (display, window, property, offset, length, shouldDelete, requested, type, format, items, left, data);
+
+    auto known = knownWindowStates.find (window);
+
+    if (known == knownWindowStates.end())
+    {
+        KnownProperty read;
+        unsigned char* bytes = nullptr;
+        read.result = askTheServer (display, window, property, offset, length, shouldDelete, requested, &read.type, &read.format, &read.items, &read.left, &bytes);
+
+        if (bytes != nullptr)
+        {
+            read.data.assign (bytes, bytes + bytesOf (read.format, read.items));
+            juce::X11Symbols::getInstance()->xFree (bytes);
+        }
+
+        // Not remembered when it could not be read: asked again next time.
+        if (read.result != Success)
+        {
+            *type = read.type, *format = read.format, *items = read.items, *left = read.left, *data = nullptr;
+            return read.result;
+        }
+
+        known = knownWindowStates.emplace (window, std::move (read)).first;
+    }
+
+    auto& k = known->second;
+    *type = k.type, *format = k.format, *items = k.items, *left = k.left;
+
+    // The caller lets go of it with XFree, which is free().
+    *data = nullptr;
+
+    if (k.type != None)
+    {
+        *data = static_cast<unsigned char*> (calloc (k.data.size() + 1, 1));
+        std::copy (k.data.begin(), k.data.end(), *data);
+    }
+
+    return k.result;
+}
+
+void followWindowStates (const XEvent& event)
+{
+    if (askTheServer == nullptr)
+    {
+        auto* symbols = juce::X11Symbols::getInstance();
+        askTheServer = symbols->xGetWindowProperty;
+        symbols->xGetWindowProperty = getWindowProperty;
+    }
+
+    if ((event.type == PropertyNotify && event.xproperty.atom == juce::XWindowSystem::getInstance()->getAtoms().state) || event.type == DestroyNotify)
+        knownWindowStates.erase (event.xany.window);
+}
+} // namespace
+
 namespace juce
 {
-bool juce_handleXEmbedEvent (ComponentPeer*, void* e)
+bool juce_handleXEmbedEvent (ComponentPeer* peer, void* e)
 {
     // Called with no event when a window goes; its held keys find no window when their turn comes.
-    if (keyListener == nullptr || e == nullptr)
+    if (e == nullptr)
+    {
+        if (peer != nullptr)
+            knownWindowStates.erase ((::Window) peer->getNativeHandle());
+
         return false;
+    }
 
     auto& event = *static_cast<XEvent*> (e);
+    followWindowStates (event);
+
+    if (keyListener == nullptr)
+        return false;
 
     if ((event.type != KeyPressEventType && event.type != KeyRelease) || getPeerFor (event.xany.window) == nullptr)
         return false;
