@@ -20,8 +20,9 @@ tests=(
     dbus-daemon libglib2.0-bin python3-gi gir1.2-glib-2.0
     # the desktop's accessibility bus (its launcher and registry) and a screen reader's client library
     at-spi2-core python3-pyatspi
-    # a screen reader itself, and a GTK window beside the application as the yardstick
-    orca gtk-3-examples
+    # a screen reader itself, and a GTK window beside the application as the yardstick;
+    # the application's X requests, counted
+    orca gtk-3-examples xtrace
     # the guest with a real ALSA sequencer; ALSA's own tools and GNU time for the benchmark
     qemu-system-x86 busybox-static kmod alsa-utils time
     # hardening: the sanitizers and the fuzzer (clang), Valgrind
