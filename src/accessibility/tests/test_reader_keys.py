@@ -44,14 +44,16 @@ class Program:
                                      "the widget factory's window appears", timeout=TIMEOUT)[0]
         wait_until(lambda: name in self.bus.applications(), f"{name} is on the desktop", timeout=TIMEOUT)
         # The widget factory focuses a control as it starts; the window at the first Tab.
+        # That one takes the pointer into the window, which without a window manager
+        # has the keyboard focus from then on.
         if name == WINDOW:
-            self.press("Tab")
+            self.app.press_keys("Tab")
         wait_until(lambda: self.focused() != "none", f"{name} has given a control the focus", timeout=TIMEOUT)
 
     def press(self, *keys):
         """Typed as a user types (XTEST), into the window with the keyboard focus."""
         if self.name == WINDOW:
-            self.app.press_keys(*keys)
+            self.xvfb.run("xdotool", "key", *keys)
         else:
             self.xvfb.run("xdotool", "windowfocus", "--sync", self.window, "key", *keys)
 
