@@ -8,6 +8,7 @@ import signal
 import time
 import unittest
 
+import Xlib.error
 from Xlib import display
 
 import busflood
@@ -121,7 +122,14 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
 
     def test_without_a_session_bus_the_display_says_where_the_bus_is(self):
         # A desktop's X server has clients all along: Xvfb without any forgets the root window's properties.
-        desktop = display.Display(self.xvfb.display)
+        # It is doing so when the last test's clients have just gone, and closes a connection meanwhile.
+        def connected():
+            try:
+                return display.Display(self.xvfb.display)
+            except (Xlib.error.ConnectionClosedError, Xlib.error.DisplayConnectionError):
+                return None
+
+        desktop = wait_until(connected, "the X server takes clients again", timeout=TIMEOUT)
         self.addCleanup(desktop.close)
         session = SessionBus()
         self.addCleanup(session.stop)
