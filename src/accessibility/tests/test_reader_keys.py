@@ -4,11 +4,13 @@ hears each press and release before the window has it; the keys it consumes
 never reach the window, the others do, in order. gtk3-widget-factory in the
 same harness is the yardstick."""
 
+import os
+import signal
 import subprocess
 import unittest
 
 from appprocess import App, OnXvfb, TemporaryHome
-from screenreader import TIMEOUT, AccessibilityBus
+from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, registry_pid
 from sessionbus import SessionBus
 from waiting import wait_until
 
@@ -21,7 +23,7 @@ class Program:
 
     def __init__(self, test, name):
         self.name = name
-        session = SessionBus()
+        self.session = session = SessionBus()
         test.addCleanup(session.stop)
         self.bus = AccessibilityBus(test.xvfb, session)
         test.addCleanup(self.bus.stop)
@@ -92,6 +94,16 @@ class ReadersKeysTest(OnXvfb):
                 print(f"\n{name}: {listener.lines}")
                 self.assertEqual(listener.take(), ["press Tab consumed", "release Tab consumed", "press Shift_L",
                                                    "press ISO_Left_Tab", "release Shift_L", "release Tab consumed"])
+
+    def test_a_registry_that_does_not_answer_keeps_no_key_from_the_window(self):
+        program = Program(self, WINDOW)
+        registry = registry_pid(accessibility_bus_address(program.session))
+        os.kill(registry, signal.SIGSTOP)
+        self.addCleanup(os.kill, registry, signal.SIGCONT)
+
+        program.press("ctrl+q")
+
+        self.assertEqual(program.app.wait(timeout=TIMEOUT), 0)
 
 
 if __name__ == "__main__":
