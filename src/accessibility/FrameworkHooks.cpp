@@ -223,23 +223,17 @@ int getWindowProperty (Display* display, ::Window window, Atom property, long of
             juce::X11Symbols::getInstance()->xFree (bytes);
         }
 
-        // Not remembered when it could not be read: asked again next time.
-        if (read.result != Success)
-        {
-            *type = read.type, *format = read.format, *items = read.items, *left = read.left, *data = nullptr;
-            return read.result;
-        }
-
         known = knownWindowStates.emplace (window, std::move (read)).first;
     }
 
     auto& k = known->second;
     *type = k.type, *format = k.format, *items = k.items, *left = k.left;
 
-    // The caller lets go of it with XFree, which is free().
+    // The caller lets go of it with XFree, which is free(). A read that failed
+    // (no window manager has made the atom) fails again the same way.
     *data = nullptr;
 
-    if (k.type != None)
+    if (k.result == Success && k.type != None)
     {
         *data = static_cast<unsigned char*> (calloc (k.data.size() + 1, 1));
         std::copy (k.data.begin(), k.data.end(), *data);
