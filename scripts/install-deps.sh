@@ -25,8 +25,8 @@ tests=(
     gir1.2-gtk-3.0 gtk-3-examples
     # the desktop's accessibility bus (its launcher and registry) and a screen reader's client library
     at-spi2-core python3-pyatspi
-    # a GTK window, on which the reader's probes are proven before the window is held to them
-    gtk-3-examples
+    # a screen reader itself; the application's X requests, counted
+    orca xtrace
     # the guest with a real ALSA sequencer; ALSA's own tools and GNU time for the benchmark
     qemu-system-x86 busybox-static kmod alsa-utils time
     # hardening: the sanitizers and the fuzzer (clang), Valgrind

@@ -13,8 +13,8 @@
 #include <iostream>
 
 Vantrel_TamrinApplication::Vantrel_TamrinApplication()
-    : quitSignals ([]
-                   { quit(); })
+    : quitSignals ([this]
+                   { quitBySignal(); })
 {
 }
 
@@ -156,6 +156,22 @@ void Vantrel_TamrinApplication::shutdown()
     }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void Vantrel_TamrinApplication::quitBySignal()
+{
+    // Whoever sent it may not wait for long: the window is closed and the
+    // settings saved now, and nothing more is answered on any bus, however
+    // much is queued there.
+#if JUCE_LINUX
+    accessibility = nullptr;
+#endif
+    saveFailure = nullptr;
+
+    if (mainWindow != nullptr)
+        closeWindowAndSave();
+
+    quit();
 }
 
 void Vantrel_TamrinApplication::anotherInstanceStarted (const juce::String&)

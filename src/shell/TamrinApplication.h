@@ -77,6 +77,9 @@ private:
     */
     juce::Result closeWindowAndSave();
 
+    /** A signal's quit: closes and saves at once, as the window's own quit does. */
+    void quitBySignal();
+
     /** Tells the user, who quit from the window, why the settings were not
         saved; the program ends when the message is dismissed.
     */

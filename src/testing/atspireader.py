@@ -8,15 +8,20 @@ one request at a time, so that each test's bus is the one it talks to:
     atspireader.py do ROLE NAME [INDEX]   does one of its actions (the first by default)
     atspireader.py focus ROLE NAME        gives it the focus
     atspireader.py listen                 prints each event as it comes, until ended
+    atspireader.py focused                the object that has the focus
+    atspireader.py keys [NAME...]         prints each key event as the registry hands it on,
+                                          consuming those of the keys named, until ended
 
 An object is found by its role and name, as a reader presents it ("slider"
 "Sensitivity (dB)"). What a request ends with goes to standard output."""
 
+import os
 import sys
 
 import pyatspi
 
-APPLICATION = "Tamrin Mirovel"
+# Another application's, for the yardstick: READER_APPLICATION=gtk3-widget-factory.
+APPLICATION = os.environ.get("READER_APPLICATION", "Tamrin Mirovel")
 
 
 def application(name=APPLICATION):
@@ -98,6 +103,21 @@ def listen():
     pyatspi.Registry.start()
 
 
+def keys(consumed):
+    def heard(event):
+        kind = "press" if event.type == pyatspi.KEY_PRESSED_EVENT else "release"
+        consume = event.event_string in consumed
+        print(f"{kind} {event.event_string}{' consumed' if consume else ''}", flush=True)
+        return consume
+
+    # With every combination of modifiers: Shift's release comes with Shift held.
+    pyatspi.Registry.registerKeystrokeListener(heard, mask=list(range(256)),
+                                               kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+                                               synchronous=True, preemptive=True)
+    print("listening", flush=True)
+    pyatspi.Registry.start()
+
+
 def main(request, *arguments):
     if request == "tree":
         tree(application())
@@ -119,6 +139,11 @@ def main(request, *arguments):
         print(find(*arguments).queryComponent().grabFocus())
     elif request == "listen":
         listen()
+    elif request == "focused":
+        print(next((label(obj) for obj in objects(application())
+                    if obj.getState().contains(pyatspi.STATE_FOCUSED)), "none"))
+    elif request == "keys":
+        keys(set(arguments))
     else:
         raise SystemExit(f"unknown request {request}")
 

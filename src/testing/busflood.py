@@ -78,5 +78,35 @@ def flood(address, seconds):
     return serial - 2
 
 
+def property_get(serial, destination, path, interface, name):
+    """A Properties.Get call, on the wire."""
+    body = _padded(_string(interface), 4) + _string(name)
+    return method_call(serial, destination, path, "org.freedesktop.DBus.Properties", "Get", "ss", body)
+
+
+def replies(peer, count, timeout):
+    """The types of the first count replies that reach the peer (2 a method's
+    return, 3 an error), signals left out; fewer when the bus closes it or
+    nothing comes for the timeout."""
+    peer.settimeout(timeout)
+    data, types = b"", []
+    while len(types) < count:
+        try:
+            chunk = peer.recv(1 << 20)
+        except socket.timeout:
+            break
+        if not chunk:
+            break
+        data += chunk
+        while len(data) >= 16:
+            body, fields = struct.unpack_from("<I", data, 4)[0], struct.unpack_from("<I", data, 12)[0]
+            size = 16 + fields + (-fields % 8) + body
+            if len(data) < size:
+                break
+            if data[1] in (2, 3):
+                types.append(data[1])
+            data = data[size:]
+    return types
+
 if __name__ == "__main__":
     print(flood(sys.argv[1], float(sys.argv[2])))

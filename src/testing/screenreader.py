@@ -4,6 +4,7 @@ there the registry), accessibility on or off as a screen reader sets it, and
 a screen reader's requests through python3-pyatspi (atspireader.py)."""
 
 import os
+import re
 import subprocess
 import tempfile
 import threading
@@ -52,11 +53,13 @@ class AccessibilityBus:
     def env(self):
         return dict(self.environment)
 
-    def reader(self, *request):
-        """One request of the screen reader; its standard output's lines."""
+    def reader(self, *request, application=None):
+        """One request of the screen reader (about the window, or the application
+        named); its standard output's lines."""
         # libatspi lets go of a reply it never got when a value is refused, which
         # libdbus would end the reader for: its warnings are only warnings here.
-        result = subprocess.run(["/usr/bin/python3", READER, *request], env=dict(self.env(), DBUS_FATAL_WARNINGS="0"),
+        named = {"READER_APPLICATION": application} if application else {}
+        result = subprocess.run(["/usr/bin/python3", READER, *request], env=dict(self.env(), DBUS_FATAL_WARNINGS="0", **named),
                                 capture_output=True, text=True, timeout=TIMEOUT)
         if result.returncode != 0:
             raise AssertionError(f"the reader's {' '.join(request)} failed: {result.stderr.strip()}")
@@ -68,8 +71,9 @@ class AccessibilityBus:
     def applications(self):
         return self.reader("apps")
 
-    def listen(self):
-        return Listener(self)
+    def listen(self, *request):
+        """A reader hearing every event (or what the request asks for: "keys" NAME...), each line as it comes."""
+        return Listener(self, *(request or ("listen",)))
 
     def stop(self):
         self.process.terminate()
@@ -80,8 +84,8 @@ class AccessibilityBus:
 class Listener:
     """A screen reader hearing every event, each line as it comes."""
 
-    def __init__(self, bus):
-        self.process = subprocess.Popen(["/usr/bin/python3", READER, "listen"], env=bus.env(),
+    def __init__(self, bus, *request):
+        self.process = subprocess.Popen(["/usr/bin/python3", READER, *request], env=bus.env(),
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.lines = []
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -109,3 +113,60 @@ class Listener:
         self.process.wait(30)
         self.reader.join(timeout=5)
         self.process.stdout.close()
+
+
+def accessibility_bus_address(session):
+    """Where the launcher's accessibility bus is."""
+    result = subprocess.run(["gdbus", "call", "--address", session.address, "--dest", "org.a11y.Bus",
+                             "--object-path", "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"],
+                            check=True, capture_output=True, text=True, timeout=30)
+    return result.stdout.strip()[2:-3]
+
+
+def applications_on_bus(address):
+    """The unique names of the applications the registry lists, in its order,
+    as a reader counts them: the number of children, then each by its index.
+    Empty while the registry is not running: asking does not start it."""
+    owned = _call(address, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                  "org.a11y.atspi.Registry")
+    if owned.stdout.strip() != "(true,)":
+        return []
+
+    def registry(method, *arguments):
+        return _call(address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", method, *arguments).stdout
+
+    count = re.match(r"\(<(\d+)>,\)", registry("org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible",
+                                                "ChildCount").strip())
+    children = (registry("org.a11y.atspi.Accessible.GetChildAtIndex", str(i)) for i in range(int(count.group(1)) if count else 0))
+    return [found.group(1) for found in (re.match(r"\(\('(:[0-9.]+)',", child) for child in children) if found]
+
+
+def _call(address, destination, path, method, *arguments):
+    return subprocess.run(["gdbus", "call", "--address", address, "--dest", destination, "--object-path", path,
+                           "--method", method, *arguments], capture_output=True, text=True, timeout=30)
+
+
+def listed_names(address):
+    """The names of the applications the registry lists, an application listed
+    twice named twice; asked once each of them has handled what reached it
+    before, so that what it sent the registry on its way is in."""
+    names = {}
+    for unique in set(applications_on_bus(address)):
+        answer = _call(address, unique, "/org/a11y/atspi/accessible/root", "org.freedesktop.DBus.Properties.Get",
+                       "org.a11y.atspi.Accessible", "Name")
+        names[unique] = re.sub(r"^\(<'(.*)'>,\)$", r"\1", answer.stdout.strip())
+    return [names.get(unique, unique) for unique in applications_on_bus(address)]
+
+
+def registry_pid(address):
+    """The registry's process, or None while it is not running."""
+    answer = _call(address, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                   "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.a11y.atspi.Registry")
+    found = re.match(r"\(uint32 (\d+),\)", answer.stdout.strip())
+    return int(found.group(1)) if found else None
+
+
+def start_registry(address):
+    """As a reader's first call does: the bus starts the registry for it."""
+    _call(address, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+          "org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible", "ChildCount")

@@ -4,6 +4,7 @@
 #include "AtspiEvents.h"
 #include "AtspiServer.h"
 #include "DisplayBusAddress.h"
+#include "KeyForwarding.h"
 
 #include <iostream>
 
@@ -84,6 +85,7 @@ struct AccessibilityBridge::Joined
 
     ~Joined()
     {
+        keys = nullptr;
         events = nullptr;
         unref (embedCall);
         unref (availableMatch);
@@ -94,10 +96,10 @@ struct AccessibilityBridge::Joined
     {
         const char* name = nullptr;
 
-        if (sd_bus_get_unique_name (bus->get(), &name) < 0)
+        // One call at a time: the registry answers it whether it was there or the call started it.
+        if (embedCall != nullptr || sd_bus_get_unique_name (bus->get(), &name) < 0)
             return;
 
-        unref (embedCall);
         sd_bus_call_method_async (bus->get(), &embedCall, registryName, Atspi::rootPath, "org.a11y.atspi.Socket", "Embed", embedded, this, "(so)", name, Atspi::rootPath);
         bus->watch();
     }
@@ -118,6 +120,7 @@ struct AccessibilityBridge::Joined
     static int embedded (sd_bus_message* reply, void* userdata, sd_bus_error*)
     {
         auto& self = *static_cast<Joined*> (userdata);
+        unref (self.embedCall);
         const char* name = nullptr;
         const char* path = nullptr;
 
@@ -125,6 +128,11 @@ struct AccessibilityBridge::Joined
         {
             self.server.setDesktop (name, path);
             self.isEmbedded = true;
+            self.embeddedBy = juce::String::fromUTF8 (sd_bus_message_get_sender (reply));
+
+            // From now on a reader listening to the keys hears each before the window does.
+            if (self.keys == nullptr)
+                self.keys = std::make_unique<KeyForwarding> (*self.bus);
 
             // The window was shown, and perhaps given the focus, before the registry knew of it.
             if (self.events != nullptr)
@@ -134,13 +142,20 @@ struct AccessibilityBridge::Joined
         return 0;
     }
 
-    static int registryAvailable (sd_bus_message*, void* userdata, sd_bus_error*)
+    static int registryAvailable (sd_bus_message* signal, void* userdata, sd_bus_error*)
     {
         auto& self = *static_cast<Joined*> (userdata);
 
-        if (self.events != nullptr)
-            self.embed();
+        // The registry that the first call started says so too, and has the
+        // window already, or will with the call on its way: only one started
+        // since takes it again.
+        if (self.events == nullptr || self.embedCall != nullptr)
+            return 0;
 
+        if (self.isEmbedded && self.embeddedBy == juce::String::fromUTF8 (sd_bus_message_get_sender (signal)))
+            return 0;
+
+        self.embed();
         return 0;
     }
 
@@ -148,10 +163,12 @@ struct AccessibilityBridge::Joined
     AccessibleTree tree;
     AtspiServer server;
     std::unique_ptr<AtspiEvents> events;
+    std::unique_ptr<KeyForwarding> keys;
     sd_bus_slot* readyCall = nullptr;
     sd_bus_slot* availableMatch = nullptr;
     sd_bus_slot* embedCall = nullptr;
     bool isEmbedded = false;
+    juce::String embeddedBy;
 };
 
 //==============================================================================

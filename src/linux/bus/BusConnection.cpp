@@ -3,6 +3,7 @@
 #include "linux/bus/CallerCheck.h"
 #include "linux/bus/StandardInterfaces.h"
 #include "linux/loop/LoopDescriptor.h"
+#include "linux/loop/NextTurn.h"
 
 #include <poll.h>
 #include <systemd/sd-bus.h>
@@ -70,6 +71,8 @@ BusConnection::BusConnection (sd_bus* b)
     callFilter = std::make_unique<Slot>();
     sd_bus_add_filter (bus, &callFilter->slot, heardCall, this);
 
+    rest = std::make_unique<NextTurn> ([this]
+                                       { process(); });
     descriptor = std::make_unique<LoopDescriptor> (
         sd_bus_get_fd (bus),
         [this]
@@ -80,7 +83,7 @@ BusConnection::BusConnection (sd_bus* b)
 
 BusConnection::~BusConnection()
 {
-    cancelPendingUpdate();
+    rest = nullptr;
     descriptor = nullptr;
 
     nameRequest = nullptr;
@@ -295,12 +298,7 @@ void BusConnection::process()
     watch();
 
     if (more)
-        triggerAsyncUpdate();
-}
-
-void BusConnection::handleAsyncUpdate()
-{
-    process();
+        rest->trigger();
 }
 
 void BusConnection::watch()
@@ -321,9 +319,9 @@ void BusConnection::watch()
         else
         {
             // Neither: messages already read wait in the connection's own queue, which
-            // no socket shows. They are handled as soon as the message loop runs.
+            // no socket shows. They are handled in the loop's next turn.
             if ((wanted & (POLLIN | POLLOUT)) == 0)
-                triggerAsyncUpdate();
+                rest->trigger();
 
             events = (short) (wanted | POLLIN);
         }

@@ -9,6 +9,7 @@
 
 class CallerCheck;
 class LoopDescriptor;
+class NextTurn;
 
 /** A connection to a D-Bus bus, served on the framework's event loop: its
     socket is one more file descriptor there, so nothing runs while nothing
@@ -26,7 +27,7 @@ class LoopDescriptor;
 
     Linux only.
 */
-class BusConnection : private juce::AsyncUpdater
+class BusConnection
 {
 public:
     /** Connects to the user's session bus (DBUS_SESSION_BUS_ADDRESS, else
@@ -39,7 +40,7 @@ public:
     static std::unique_ptr<BusConnection> toAddress (const juce::String& address, juce::String& whyNot);
 
     /** Closes the connection: the names it owns are released with it. */
-    ~BusConnection() override;
+    ~BusConnection();
 
     sd_bus* get() const noexcept { return bus; }
 
@@ -100,8 +101,6 @@ public:
 private:
     explicit BusConnection (sd_bus*);
 
-    void handleAsyncUpdate() override;
-
     bool writeQueueIsLong() const;
     void deliverWithinBudget();
 
@@ -110,6 +109,9 @@ private:
 
     sd_bus* bus = nullptr;
     std::unique_ptr<LoopDescriptor> descriptor;
+
+    // What has been read but not handled yet, in turns with the loop's other descriptors.
+    std::unique_ptr<NextTurn> rest;
     bool owned = false;
     bool processing = false;
 

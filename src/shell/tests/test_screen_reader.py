@@ -4,14 +4,16 @@ and python3-pyatspi reading the window. Without an amplifier (no MIDI here):
 its parts with the amplifier are in the end-to-end suite."""
 
 import os
+import signal
 import time
 import unittest
 
 from Xlib import display
 
-from appprocess import App, OnXvfb, TemporaryHome, Xvfb
+import busflood
+from appprocess import App, OnXvfb, TemporaryHome, Xvfb, settings_xml
 from scaleddesktop import ScaledDesktop
-from screenreader import TIMEOUT, AccessibilityBus
+from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, applications_on_bus
 from waiting import wait_until
 from sessionbus import SessionBus
 
@@ -162,6 +164,40 @@ class SaveFailureBoxTest(ScreenReaderTest):
 
         self.assertEqual(self.bus.reader("do", "push button", "Quit"), ["True"])
         self.assertEqual(app.wait(), 1)
+
+
+class QuitUnderAReadersLoadTest(ScreenReaderTest):
+    CALLS = 50000
+
+    def test_a_signal_closes_and_saves_before_the_queued_calls_are_answered(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                home = TemporaryHome()
+                self.addCleanup(home.remove)
+                home.write_settings(settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0))
+                app = self.start(home=home)
+                wait_until(self.joined, "the window joined the accessibility bus", timeout=TIMEOUT)
+                address = accessibility_bus_address(self.session)
+                window, = applications_on_bus(address)
+
+                # A client that sends without reading: the window has all of it to answer.
+                peer = busflood.connect(address)
+                self.addCleanup(peer.close)
+                calls = b"".join(busflood.method_call(2 + i, window, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems")
+                                 for i in range(self.CALLS))
+                peer.sendall(calls)
+                signalled = time.monotonic()
+                app.signal(number)
+
+                self.assertEqual(app.wait(timeout=TIMEOUT), 0, app.stderr)
+                ended = time.monotonic() - signalled
+                self.assertEqual(home.read_settings(), settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0, VolumeCh2=0))
+                # The bus daemon answers with an error each call the window left; its Hello is the one other return.
+                types = busflood.replies(peer, self.CALLS + 1, timeout=TIMEOUT)
+                self.assertEqual(len(types), self.CALLS + 1)
+                answered = types.count(2) - 1
+                print(f"\n{number.name}: {answered} of {self.CALLS} calls answered, ended {ended:.2f} s after the signal")
+                self.assertLess(answered, self.CALLS // 10)
 
 
 if __name__ == "__main__":

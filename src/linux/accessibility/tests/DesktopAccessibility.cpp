@@ -121,10 +121,16 @@ void DesktopAccessibility::setStatus (bool enabled, bool screenReader)
 
 void DesktopAccessibility::announceRegistry()
 {
+    juce::String whyNot;
+    restartedRegistry = BusConnection::toAddress (address, whyNot);
+
+    if (restartedRegistry == nullptr)
+        return;
+
     const char* name = nullptr;
-    sd_bus_get_unique_name (bus->get(), &name);
-    sd_bus_emit_signal (bus->get(), registryRoot, "org.a11y.atspi.Socket", "Available", "(so)", name, registryRoot);
-    bus->watch();
+    sd_bus_get_unique_name (restartedRegistry->get(), &name);
+    sd_bus_emit_signal (restartedRegistry->get(), registryRoot, "org.a11y.atspi.Socket", "Available", "(so)", name, registryRoot);
+    restartedRegistry->watch();
 }
 
 int DesktopAccessibility::getAddress (sd_bus_message* m, void* self, sd_bus_error*)

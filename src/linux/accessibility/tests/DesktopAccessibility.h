@@ -34,7 +34,9 @@ public:
     /** As a screen reader starting or stopping sets them: announced as they change. */
     void setStatus (bool isEnabled, bool screenReaderEnabled);
 
-    /** A registry started again says so. */
+    /** A registry started again says so, from a connection of its own as a
+        new process has; the calls to the registry's name still reach this one.
+    */
     void announceRegistry();
 
     int embeds = 0;
@@ -106,6 +108,7 @@ private:
 
     juce::String address;
     std::unique_ptr<BusConnection> bus;
+    std::unique_ptr<BusConnection> restartedRegistry;
     std::vector<sd_bus_slot*> slots;
     sd_bus_slot* launcherObject = nullptr;
     bool isEnabled = false, screenReaderEnabled = false;

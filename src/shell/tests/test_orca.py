@@ -1,0 +1,100 @@
+"""Orca on the window as on a GTK window: its own commands, where am I,
+flat review over the whole window and learn mode, answered from the window
+and not reaching it. Debian's Orca with its debug log read for what it says,
+on a desktop with a window manager; gtk3-widget-factory in the same harness
+shows each probe passing on GTK first."""
+
+import subprocess
+import unittest
+
+from appprocess import App, OnADesktop, TemporaryHome
+from orcareader import Orca
+from screenreader import TIMEOUT, AccessibilityBus
+from sessionbus import SessionBus
+from waiting import wait_until
+
+WINDOW = "Tamrin Mirovel"
+GTK = "gtk3-widget-factory"
+
+
+class OrcaTest(OnADesktop):
+    def start(self, name):
+        """The desktop, Orca on it, then the program: the window manager activates its window as it opens."""
+        session = SessionBus()
+        self.addCleanup(session.stop)
+        self.bus = AccessibilityBus(self.xvfb, session)
+        self.addCleanup(self.bus.stop)
+        self.bus.set_status(screen_reader=True)
+        self.orca = Orca(self.bus, TIMEOUT)
+        self.addCleanup(self.orca.stop)
+        mark = len(self.orca.lines())
+        if name == WINDOW:
+            home = TemporaryHome()
+            self.addCleanup(home.remove)
+            app = App(self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
+            self.addCleanup(app.process.stderr.close)
+            self.addCleanup(app.process.stdout.close)
+            self.addCleanup(app.kill)
+            self.window = app.wait_for_window()
+        else:
+            process = subprocess.Popen([f"/usr/bin/{GTK}"], env=self.bus.env(), stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            self.addCleanup(process.wait, 30)
+            self.addCleanup(process.kill)
+            self.window = wait_until(lambda: self.xvfb.run("xdotool", "search", "--onlyvisible", "--pid",
+                                                           str(process.pid), check=False).split(),
+                                     "the widget factory's window appears", timeout=TIMEOUT)[0]
+        self.orca.wait_for("frame", after=mark)
+
+    def press(self, *keys):
+        return lambda: self.xvfb.run("xdotool", "key", "--delay", "50", *keys)
+
+    def test_where_am_i_flat_review_and_learn_mode(self):
+        for name in (GTK, WINDOW):
+            with self.subTest(program=name):
+                self.start(name)
+                if name == WINDOW:
+                    # The window focuses its first control at the first Tab, which Orca lets through.
+                    mark = len(self.orca.lines())
+                    self.press("Tab")()
+                    self.orca.wait_for("combo box", after=mark)
+
+                heard = {"where am I": self.orca.command("Perform the basic Where Am I operation", self.press("KP_Enter"))}
+                self.assertTrue(heard["where am I"])
+
+                heard["flat review: this line"] = self.orca.command("Speak the current flat review line", self.press("KP_Up"))
+                # From the line of the focus on: the window's information text, then its version.
+                lines = []
+                for _ in range(6):
+                    lines.append(self.orca.command("Move flat review to the beginning of the next line", self.press("KP_Prior")))
+                heard["flat review: each next line"] = lines
+                heard["flat review: the word"] = self.orca.command("Speak the current flat review item or word", self.press("KP_Begin"))
+                heard["flat review: the line before"] = self.orca.command("Move flat review to the beginning of the previous line", self.press("KP_Home"))
+
+                heard["learn mode"] = self.orca.command("Enter learn mode", self.press("Insert+h"))
+                mark = len(self.orca.lines())
+                self.press("KP_Enter")()
+                self.orca.wait_for("Where Am I", after=mark)
+                heard["learn mode: KP_Enter"] = self.orca.spoken_since(mark)
+                mark = len(self.orca.lines())
+                self.press("Escape")()
+                self.orca.wait_for("Exiting learn mode", after=mark)
+
+                print(f"\n{name}:")
+                for what, said in heard.items():
+                    print(f"  {what}: {said}")
+                self.assertIn("Entering learn mode.", " ".join(heard["learn mode"]))
+                review = " ".join(" ".join(line) for line in lines)
+                self.assertTrue(review)
+                if name == WINDOW:
+                    self.assertIn("combo box", " ".join(heard["where am I"]))
+                    self.assertIn("This application allows the user", review)
+                    self.assertRegex(review, r"\bV\d+\.\d+")
+                    # Consumed by Orca: the device list stayed closed.
+                    combo = [line for line in self.bus.tree() if line.strip().startswith("combo box 'Device Connection:'")]
+                    self.assertIn("collapsed", combo[0])
+                self.orca.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,97 @@
+"""Orca, Debian's screen reader, on a test's desktop: its settings in a
+folder of the test's own, speech on without a speech server (Orca then only
+logs what it says), and its debug log read for what it says. Run as a
+program, this starts Orca as /usr/bin/orca does, with two changes for tests:
+the log is written line by line, so that a test can wait on it, and another
+Orca of the same user (a test running beside this one) does not stop it.
+
+    orcareader.py PREFS_DIR LOG_FILE
+"""
+
+import functools
+import importlib.machinery
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+
+from waiting import wait_until
+
+# What is said may hold line breaks; the voice follows it, a dict or a list of them.
+SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?\[?\{", re.S)
+
+
+class Orca:
+    def __init__(self, bus, timeout):
+        self.timeout = timeout
+        self.prefs = tempfile.mkdtemp(prefix="tamrin-orca-")
+        with open(os.path.join(self.prefs, "user-settings.conf"), "w") as f:
+            json.dump({"general": {"enableSpeech": True, "speechServerFactory": "none", "speechFactoryModules": [],
+                                   "activeProfile": ["Default", "default"], "startingProfile": ["Default", "default"]},
+                       "profiles": {"default": {"profile": ["Default", "default"]}},
+                       "keybindings": {}, "pronunciations": {}}, f)
+        self.log = os.path.join(self.prefs, "debug.out")
+        open(self.log, "w").close()
+        self.process = subprocess.Popen(["/usr/bin/python3", os.path.abspath(__file__), self.prefs, self.log],
+                                        env=dict(bus.env(), HOME=self.prefs), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.read_from = 0
+        self.wait_for("SPEECH OUTPUT: 'Screen reader on.'")
+
+    def lines(self):
+        with open(self.log, errors="replace") as f:
+            return f.read().splitlines()
+
+    def wait_for(self, text, after=None):
+        """Waits until the log has a line with the text, after the given line number; that line's number."""
+        start = self.read_from if after is None else after
+
+        def found():
+            if self.process.poll() is not None:
+                raise AssertionError(f"Orca ended: {self.process.returncode}")
+            lines = self.lines()
+            return next((start + i + 1 for i, line in enumerate(lines[start:]) if text in line), None)
+
+        return wait_until(found, f"Orca's log has {text!r}", timeout=self.timeout, interval=0.05)
+
+    def command(self, handler, press):
+        """Presses the keys (press()), waits until Orca has run the command named
+        and finished with that key; what it said for it."""
+        self.read_from = len(self.lines())
+        press()
+        begun = self.wait_for(f"Handler is {handler}")
+        ended = self.wait_for("TOTAL PROCESSING TIME", after=begun)
+        self.read_from = ended
+        return self.spoken(begun, ended)
+
+    def spoken_since(self, mark):
+        return self.spoken(mark, None)
+
+    def spoken(self, start, end):
+        text = "\n".join(self.lines()[start:end])
+        return [" ".join(found.group(1).split()) for found in SPOKEN.finditer(text)]
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        subprocess.run(["rm", "-rf", self.prefs])
+
+
+def run(prefs, log):
+    launcher = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca").load_module()
+    launcher.otherOrcas = lambda: []
+    launcher.setProcessName = lambda name: None
+    launcher.open = functools.partial(open, buffering=1)
+    sys.argv = ["orca", "-u", prefs, "-d", "braille", "-d", "main-window", "-d", "splash-window", "--debug-file", log]
+    return launcher.main()
+
+
+if __name__ == "__main__":
+    sys.exit(run(*sys.argv[1:]))
