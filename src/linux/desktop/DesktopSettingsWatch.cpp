@@ -31,15 +31,14 @@ struct DesktopSettingsWatch::Hook
         XSelectInput (display, root, rootEvents | PropertyChangeMask | StructureNotifyMask);
 
         active = this;
-        frameworkNextEvent = std::exchange (juce::X11Symbols::getInstance()->xNextEvent, nextEventSeen);
+        frameworkNextEvent = X11Properties::swapIn (&juce::X11Symbols::xNextEvent, nextEventSeen);
     }
 
     ~Hook()
     {
         juce::XWindowSystemUtilities::ScopedXLock xLock;
 
-        if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating(); x11 != nullptr && x11->xNextEvent == nextEventSeen)
-            x11->xNextEvent = frameworkNextEvent;
+        X11Properties::putBack (&juce::X11Symbols::xNextEvent, nextEventSeen, frameworkNextEvent);
 
         active = nullptr;
         XSelectInput (display, root, rootEvents);

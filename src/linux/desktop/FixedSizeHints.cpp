@@ -1,9 +1,7 @@
-// The framework's X11 declarations are only visible with this switch.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// First: it switches on the framework's X11 declarations.
+#include "X11Properties.h"
 
 #include "FixedSizeHints.h"
-
-#include "X11Properties.h"
 
 namespace
 {
@@ -85,12 +83,10 @@ FixedSizeHints::FixedSizeHints (juce::Component& topLevelWindow)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    auto* x11 = juce::X11Symbols::getInstance();
-
     if (fixedWindows.isEmpty())
     {
-        frameworkSetHints = std::exchange (x11->xSetWMNormalHints, setHintsKeepingFixedSize);
-        frameworkMapWindow = std::exchange (x11->xMapWindow, mapWithFixedFunctions);
+        frameworkSetHints = X11Properties::swapIn (&juce::X11Symbols::xSetWMNormalHints, setHintsKeepingFixedSize);
+        frameworkMapWindow = X11Properties::swapIn (&juce::X11Symbols::xMapWindow, mapWithFixedFunctions);
     }
 
     fixedWindows.add (&window);
@@ -101,15 +97,10 @@ FixedSizeHints::~FixedSizeHints()
     fixedWindows.removeFirstMatchingValue (&window);
 
     if (fixedWindows.isEmpty())
-        if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating())
-        {
-            // Whatever took a function's place after ours keeps it.
-            if (x11->xSetWMNormalHints == setHintsKeepingFixedSize)
-                x11->xSetWMNormalHints = frameworkSetHints;
-
-            if (x11->xMapWindow == mapWithFixedFunctions)
-                x11->xMapWindow = frameworkMapWindow;
-        }
+    {
+        X11Properties::putBack (&juce::X11Symbols::xSetWMNormalHints, setHintsKeepingFixedSize, frameworkSetHints);
+        X11Properties::putBack (&juce::X11Symbols::xMapWindow, mapWithFixedFunctions, frameworkMapWindow);
+    }
 }
 
 #else

@@ -1,5 +1,5 @@
-// The framework's X11 declarations are only visible with this switch.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// First: it switches on the framework's X11 declarations.
+#include "X11Properties.h"
 
 #include "SleepingWindows.h"
 
@@ -74,8 +74,7 @@ struct SleepingWindows::Hook
 {
     Hook()
     {
-        auto* x11 = juce::X11Symbols::getInstance();
-        frameworkMapWindow = std::exchange (x11->xMapWindow, mapAndSleep);
+        frameworkMapWindow = X11Properties::swapIn (&juce::X11Symbols::xMapWindow, mapAndSleep);
         active = true;
 
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
@@ -86,8 +85,7 @@ struct SleepingWindows::Hook
     {
         active = false;
 
-        if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating(); x11 != nullptr && x11->xMapWindow == mapAndSleep)
-            x11->xMapWindow = frameworkMapWindow;
+        X11Properties::putBack (&juce::X11Symbols::xMapWindow, mapAndSleep, frameworkMapWindow);
 
         // The framework's timers run again as they would without us.
         for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)

@@ -1,5 +1,5 @@
-// The framework's X11 declarations are only visible with this switch.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+// First: it switches on the framework's X11 declarations.
+#include "X11Properties.h"
 
 #include "WindowIcon.h"
 
@@ -40,14 +40,12 @@ struct WindowIcon::Hook
     explicit Hook (std::vector<Picture> shown)
     {
         pictures = std::move (shown);
-        auto* x11 = juce::X11Symbols::getInstance();
-        frameworkMapWindow = std::exchange (x11->xMapWindow, mapWithIcon);
+        frameworkMapWindow = X11Properties::swapIn (&juce::X11Symbols::xMapWindow, mapWithIcon);
     }
 
     ~Hook()
     {
-        if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating(); x11 != nullptr && x11->xMapWindow == mapWithIcon)
-            x11->xMapWindow = frameworkMapWindow;
+        X11Properties::putBack (&juce::X11Symbols::xMapWindow, mapWithIcon, frameworkMapWindow);
     }
 
     /** The peer whose window this is, if it is one that a window manager lists. */
@@ -77,7 +75,7 @@ struct WindowIcon::Hook
     */
     static void setIcon (::Display* display, ::Window window)
     {
-        auto property = XInternAtom (display, "_NET_WM_ICON", False);
+        auto property = X11Properties::atom (display, "_NET_WM_ICON");
         auto largestRequest = XExtendedMaxRequestSize (display) > 0 ? XExtendedMaxRequestSize (display) : XMaxRequestSize (display);
         auto mode = PropModeReplace;
 

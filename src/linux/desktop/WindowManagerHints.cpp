@@ -33,13 +33,13 @@ struct WindowManagerHints::Hook
 {
     Hook()
     {
-        auto* x11 = juce::X11Symbols::getInstance();
-        frameworkSetWMHints = std::exchange (x11->xSetWMHints, setWMHints);
-        frameworkSetClassHint = std::exchange (x11->xSetClassHint, setClassHint);
-        frameworkChangeProperty = std::exchange (x11->xChangeProperty, changeProperty);
-        frameworkSetWMName = std::exchange (x11->xSetWMName, setWMName);
-        frameworkSetWMIconName = std::exchange (x11->xSetWMIconName, setWMIconName);
-        frameworkSendEvent = std::exchange (x11->xSendEvent, sendEvent);
+        using X11Properties::swapIn;
+        frameworkSetWMHints = swapIn (&juce::X11Symbols::xSetWMHints, setWMHints);
+        frameworkSetClassHint = swapIn (&juce::X11Symbols::xSetClassHint, setClassHint);
+        frameworkChangeProperty = swapIn (&juce::X11Symbols::xChangeProperty, changeProperty);
+        frameworkSetWMName = swapIn (&juce::X11Symbols::xSetWMName, setWMName);
+        frameworkSetWMIconName = swapIn (&juce::X11Symbols::xSetWMIconName, setWMIconName);
+        frameworkSendEvent = swapIn (&juce::X11Symbols::xSendEvent, sendEvent);
 
         makeFrameworkAtoms();
     }
@@ -86,16 +86,13 @@ struct WindowManagerHints::Hook
 
     ~Hook()
     {
-        if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating())
-        {
-            // Whatever took a function's place after ours keeps it.
-            restore (x11->xSetWMHints, setWMHints, frameworkSetWMHints);
-            restore (x11->xSetClassHint, setClassHint, frameworkSetClassHint);
-            restore (x11->xChangeProperty, changeProperty, frameworkChangeProperty);
-            restore (x11->xSetWMName, setWMName, frameworkSetWMName);
-            restore (x11->xSetWMIconName, setWMIconName, frameworkSetWMIconName);
-            restore (x11->xSendEvent, sendEvent, frameworkSendEvent);
-        }
+        using X11Properties::putBack;
+        putBack (&juce::X11Symbols::xSetWMHints, setWMHints, frameworkSetWMHints);
+        putBack (&juce::X11Symbols::xSetClassHint, setClassHint, frameworkSetClassHint);
+        putBack (&juce::X11Symbols::xChangeProperty, changeProperty, frameworkChangeProperty);
+        putBack (&juce::X11Symbols::xSetWMName, setWMName, frameworkSetWMName);
+        putBack (&juce::X11Symbols::xSetWMIconName, setWMIconName, frameworkSetWMIconName);
+        putBack (&juce::X11Symbols::xSendEvent, sendEvent, frameworkSendEvent);
 
         if (leader != None && leaderDisplay != nullptr)
         {
@@ -107,13 +104,6 @@ struct WindowManagerHints::Hook
         leader = None;
         leaderDisplay = nullptr;
         types.clear();
-    }
-
-    template<typename Function>
-    static void restore (Function& slot, Function ours, Function theirs)
-    {
-        if (slot == ours)
-            slot = theirs;
     }
 
     static juce::String hostName()

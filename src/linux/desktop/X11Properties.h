@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /** Atoms, window properties and client messages, as the window manager and
@@ -51,6 +52,28 @@ std::optional<juce::MemoryBlock> get8 (::Display*, ::Window, Atom property, Atom
     select `eventMask` there: up to 20 bytes of data, in the given format (8 or 32).
 */
 void sendClientMessage (::Display*, ::Window destination, long eventMask, ::Window window, Atom type, int format, const void* data, size_t bytes);
+
+//==============================================================================
+/** Puts `ours` in the place of one of the framework's X11 functions (a slot of
+    juce::X11Symbols); returns the function it took the place of, which ours
+    calls on.
+*/
+template<typename Function>
+Function swapIn (Function juce::X11Symbols::*slot, Function ours)
+{
+    return std::exchange (juce::X11Symbols::getInstance()->*slot, ours);
+}
+
+/** Puts back what `ours` took the place of, if the slot still holds ours:
+    whatever took its place after ours keeps it. Nothing once the framework's
+    table is gone.
+*/
+template<typename Function>
+void putBack (Function juce::X11Symbols::*slot, Function ours, Function theirs)
+{
+    if (auto* x11 = juce::X11Symbols::getInstanceWithoutCreating(); x11 != nullptr && x11->*slot == ours)
+        x11->*slot = theirs;
+}
 } // namespace X11Properties
 
 #endif
