@@ -11,11 +11,16 @@ import unittest
 from Xlib import display
 
 import busflood
+import gi
 from appprocess import App, OnXvfb, TemporaryHome, Xvfb, settings_xml
 from scaleddesktop import ScaledDesktop
 from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, applications_on_bus
 from waiting import wait_until
 from sessionbus import SessionBus
+from busmonitor import BusMonitor
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio  # noqa: E402
 
 # The panel inside the window: the framework's border and title bar around it.
 PANEL_IN_WINDOW = (1, 27)
@@ -28,12 +33,16 @@ def folder_is_a_file(home):
 
 
 class ScreenReaderTest(OnXvfb):
-    def start(self, enabled=True, home=None, env=None):
-        """The session bus, the accessibility bus on it, and the window."""
+    def start(self, enabled=True, home=None, env=None, monitor=False):
+        """The session bus, the accessibility bus on it, and the window; with
+        `monitor`, what the session bus routes from before the window starts."""
         self.session = SessionBus()
         self.addCleanup(self.session.stop)
         self.bus = AccessibilityBus(self.xvfb, self.session, enabled=enabled)
         self.addCleanup(self.bus.stop)
+        if monitor:
+            self.monitor = BusMonitor(self.session.address)
+            self.addCleanup(self.monitor.stop)
         if home is None:
             home = TemporaryHome()
             self.addCleanup(home.remove)
@@ -50,6 +59,27 @@ class ScreenReaderTest(OnXvfb):
 
     def joined(self):
         return "Tamrin Mirovel" in self.bus.applications()
+
+    def has_acted_on(self, window, what, routed):
+        """Once the session bus has routed the window what `routed` finds (in
+        the monitor's messages), the window answers a ping: sent after that,
+        it comes after it, so whatever the window did about it is done, and
+        what it sent for it has been routed."""
+        wait_until(lambda: routed(self.monitor.taken()), f"the bus routing the window {what}", timeout=TIMEOUT)
+        pinger = Gio.DBusConnection.new_for_address_sync(
+            self.session.address,
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            pinger.call_sync(window, "/", "org.freedesktop.DBus.Peer", "Ping", None, None, Gio.DBusCallFlags.NONE,
+                             int(TIMEOUT * 1000), None)
+            me = pinger.get_unique_name()
+            wait_until(lambda: any(m.kind == "return" and m.sender == window and m.destination == me
+                                   for m in self.monitor.taken()), "the monitor seeing the window's answer", timeout=TIMEOUT)
+        finally:
+            pinger.close_sync(None)
+
+    def calls_from(self, window, member):
+        return [m for m in self.monitor.taken() if m.kind == "call" and m.sender == window and m.member == member]
 
 
 class WithoutAnAmplifierTest(ScreenReaderTest):
@@ -102,8 +132,22 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
                 self.assertTrue(refresh[0].endswith(" at ({}, {}, {}, {})".format(*pixels(x, y, 71, 24))), refresh[0])
 
     def test_only_while_accessibility_is_on(self):
-        self.start(enabled=False)
-        time.sleep(2)
+        self.start(enabled=False, monitor=True)
+
+        # The window asks the launcher whether accessibility is on, and has the answer (off).
+        def asked(messages):
+            return [m.sender for m in messages
+                    if m.kind == "call" and m.member == "GetAll" and m.body[:1] == ("org.a11y.Status",)]
+
+        def answered(messages):
+            return [m for m in messages for a in messages if a.kind == "call" and a.member == "GetAll"
+                    and a.body[:1] == ("org.a11y.Status",) and m.kind in ("return", "error")
+                    and m.destination == a.sender and m.reply_serial == a.serial]
+
+        wait_until(lambda: asked(self.monitor.taken()), "the window asking whether accessibility is on", timeout=TIMEOUT)
+        window = asked(self.monitor.taken())[0]
+        self.has_acted_on(window, "the launcher's answer", answered)
+        self.assertEqual(self.calls_from(window, "GetAddress"), [], "asked for the accessibility bus while it is off")
         self.assertFalse(self.joined(), "on the bus while accessibility is off")
 
         # A screen reader starts (the launcher turns accessibility on with it): the window is there for it.
@@ -111,8 +155,13 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
         wait_until(self.joined, "the window joined when a reader started", timeout=TIMEOUT)
 
         # The reader stops, and accessibility stays on as the launcher keeps it: so does the window.
+        def changes(messages):
+            return [m for m in messages if m.kind == "signal" and m.member == "PropertiesChanged"
+                    and m.body[:1] == ("org.a11y.Status",)]
+
+        before = len(changes(self.monitor.taken()))
         self.bus.set_status(screen_reader=False)
-        time.sleep(2)
+        self.has_acted_on(window, "the change", lambda messages: len(changes(messages)) > before)
         self.assertTrue(self.joined(), "the window left while accessibility is on")
 
         # Accessibility turned off: the window goes.
