@@ -158,6 +158,7 @@ if (GTest_FOUND)
         src/panel/tests/RandomEventsTest.cpp
         src/panel/tests/RoutingModeTest.cpp
         src/session/tests/windows/QuitSignalsWindowsTest.cpp
+        src/session/tests/windows/UserInstanceLockWindowsTest.cpp
         src/settings/tests/windows/SaveOnWindowsTest.cpp)
 
     add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMainWindows.cpp ${tamrin_windows_tests})
