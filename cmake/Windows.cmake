@@ -3,7 +3,8 @@
 # place. The Linux desktop layer (the screen-reader bridge, the event loop's
 # descriptors, the session bus, ALSA's announcements) is chosen for Linux
 # alone where the targets are made. The shell's X11 helpers in src/app stay:
-# the shell makes them on every system, and elsewhere than on Linux they do nothing.
+# the shell makes them on every system, and elsewhere than on Linux they do nothing
+# (the X11 properties they share, used only by their X11 side, are left out).
 
 foreach (target IN ITEMS tamrin_common tamrin_core tamrin_ctl tamrinctl TamrinMirovel)
     get_target_property (sources ${target} SOURCES)
@@ -14,6 +15,8 @@ foreach (target IN ITEMS tamrin_common tamrin_core tamrin_ctl tamrinctl TamrinMi
 
         if (source MATCHES "/JuceLibraryCode/resources\\.rc$")
             continue() # the framework's resources: ours below take their place
+        elseif (source MATCHES "(^|/)X11Properties\\.cpp$")
+            continue() # read and written only by the X11 side of the shell's helpers
         elseif (NOT windowsSource STREQUAL source AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${windowsSource}")
             list (APPEND chosen "${windowsSource}")
         else()
@@ -158,6 +161,7 @@ if (GTest_FOUND)
         src/panel/tests/RandomEventsTest.cpp
         src/panel/tests/RoutingModeTest.cpp
         src/session/tests/windows/QuitSignalsWindowsTest.cpp
+        src/session/tests/windows/UserInstanceLockWindowsTest.cpp
         src/settings/tests/windows/SaveOnWindowsTest.cpp)
 
     add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMainWindows.cpp ${tamrin_windows_tests})

@@ -52,8 +52,9 @@ HWND findTheOpenWindow()
 
 // The user launched this process, so it may give the foreground away: to the
 // open window's process first (which may then activate itself too), then to
-// the window, restored if it was minimised.
-void SecondLaunch::bringTheOpenWindowForward (const juce::String&)
+// the window, restored if it was minimised. Nothing here waits, so neither the
+// startup id (Windows has no sequence to end) nor the quit pipe is needed.
+void SecondLaunch::bringTheOpenWindowForward (const std::string&, int)
 {
     auto window = findTheOpenWindow();
 

@@ -60,7 +60,7 @@ TEST (SecondLaunchOnWindows, BringsTheOpenWindowToTheFrontRestoredFromMinimised)
         ASSERT_NE (GetForegroundWindow(), open.handle());
         ASSERT_EQ (IsIconic (open.handle()) != 0, c.minimised);
 
-        SecondLaunch::bringTheOpenWindowForward ({});
+        SecondLaunch::bringTheOpenWindowForward ({}, -1);
         deliverMessages();
 
         EXPECT_EQ (GetForegroundWindow(), open.handle());
@@ -77,7 +77,7 @@ TEST (SecondLaunchOnWindows, AWindowOfTheSameTitleInAnotherProgramIsNotTakenForI
     SetForegroundWindow (other.handle());
     deliverMessages();
 
-    SecondLaunch::bringTheOpenWindowForward ({});
+    SecondLaunch::bringTheOpenWindowForward ({}, -1);
     deliverMessages();
 
     EXPECT_NE (GetForegroundWindow(), stranger);
