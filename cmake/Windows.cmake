@@ -161,6 +161,7 @@ if (GTest_FOUND)
         src/panel/tests/RandomEventsTest.cpp
         src/panel/tests/RoutingModeTest.cpp
         src/session/tests/windows/QuitSignalsWindowsTest.cpp
+        src/linux/instance/tests/windows/UserInstanceLockWindowsTest.cpp
         src/settings/tests/windows/SaveOnWindowsTest.cpp)
 
     add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMainWindows.cpp ${tamrin_windows_tests})

@@ -59,7 +59,8 @@ HWND findTheOpenWindow (const juce::String& title)
 
 // The user launched this process, so it may give the foreground away: to the
 // open window's process first (which may then activate itself too), then to
-// the window, restored if it was minimised.
+// the window, restored if it was minimised. Nothing here waits, so neither the
+// startup id (Windows has no sequence to end) nor the quit pipe is needed.
 void SecondLaunch::bringTheOpenWindowForward (const ProgramIdentity& program, const std::string&, int)
 {
     auto window = findTheOpenWindow (program.name);

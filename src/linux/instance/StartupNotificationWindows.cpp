@@ -5,51 +5,32 @@
 // Windows has no launch sequence to end: a launcher's busy cursor stops once
 // the program waits for input. The id is still taken out of the environment,
 // so that no program started from here inherits a launch that was not its own.
+// Windows keeps the environment as UTF-16: the id's bytes are its UTF-8.
 std::string StartupNotification::takeStartupId()
 {
-    auto startupId = juce::SystemStats::getEnvironmentVariable ("DESKTOP_STARTUP_ID", {});
+    auto startupId = juce::SystemStats::getEnvironmentVariable ("DESKTOP_STARTUP_ID", {}).toStdString();
     _wputenv_s (L"DESKTOP_STARTUP_ID", L"");
-    return startupId.toStdString();
+    return startupId;
 }
 
-juce::uint32 StartupNotification::getTimestamp (const std::string& id)
+juce::uint32 StartupNotification::getTimestamp (const std::string& startupId)
 {
-    auto startupId = juce::String::fromUTF8 (id.data(), (int) id.size());
-    auto at = startupId.lastIndexOf ("_TIME");
+    auto at = startupId.rfind ("_TIME");
 
-    if (at < 0)
+    if (at == std::string::npos)
         return 0;
 
-    auto digits = startupId.substring (at + 5);
+    auto digits = startupId.substr (at + 5);
 
-    if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of ("0123456789") != std::string::npos)
         return 0;
 
-    auto time = digits.getLargeIntValue();
+    auto time = std::stoull (digits);
     return time <= 0xffffffff ? (juce::uint32) time : 0;
 }
 
-std::string StartupNotification::getRemoveMessage (const std::string& startupId)
-{
-    std::string escaped;
-
-    for (auto c : startupId)
-    {
-        if (c == ' ' || c == '"' || c == '\\')
-            escaped += '\\';
-
-        escaped += c;
-    }
-
-    return "remove: ID=" + escaped;
-}
-
-// Here the environment gives the id as text already.
-juce::String StartupNotification::toValidUtf8 (const std::string& startupId)
-{
-    return juce::String::fromUTF8 (startupId.data(), (int) startupId.size());
-}
-
+// Nothing on Windows sends the sequence's messages or carries the id on a bus:
+// getRemoveMessage and toValidUtf8 belong to the X11 and bus sides alone.
 void StartupNotification::identify (juce::Component&, const std::string&) {}
 
 void StartupNotification::complete (const std::string&) {}

@@ -2,19 +2,55 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 namespace
 {
-// A descriptor of the C library, whose Windows handle carries the lock; closing it lets go.
-int openLockFile (const juce::File& file)
+// A descriptor of the C library, whose Windows handle carries the lock; closing
+// it lets go. -1 with the reason in `problem`: a link or a folder is never
+// opened through, as on Linux.
+int openLockFile (const juce::File& file, juce::String& problem)
 {
     file.getParentDirectory().createDirectory();
 
-    int fd = -1;
-    _wsopen_s (&fd, file.getFullPathName().toWideCharPointer(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    const auto path = file.getFullPathName();
+    auto handle = CreateFileW (path.toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        auto error = GetLastError();
+        auto attributes = GetFileAttributesW (path.toWideCharPointer());
+
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            problem = path + " is a symbolic link";
+        else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            problem = path + " is a folder";
+        else
+            problem = path + " cannot be opened (" + juce::String ((juce::uint32) error) + ")";
+
+        return -1;
+    }
+
+    BY_HANDLE_FILE_INFORMATION info = {};
+
+    if (! GetFileInformationByHandle (handle, &info))
+        problem = path + " cannot be opened (" + juce::String ((juce::uint32) GetLastError()) + ")";
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        problem = path + " is a symbolic link";
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || GetFileType (handle) != FILE_TYPE_DISK)
+        problem = path + " is not a plain file";
+
+    auto fd = problem.isEmpty() ? _open_osfhandle ((intptr_t) handle, _O_RDWR | _O_BINARY | _O_NOINHERIT) : -1;
+
+    if (fd < 0)
+    {
+        if (problem.isEmpty())
+            problem = path + " cannot be opened";
+
+        CloseHandle (handle);
+    }
+
     return fd;
 }
 
@@ -44,8 +80,8 @@ constexpr juce::uint32 momentPatienceMs = 3000;
 
 bool othersHoldForAMoment (int momentFd)
 {
-    if (momentFd < 0 || ! lock (momentFd, true, false))
-        return momentFd >= 0;
+    if (! lock (momentFd, true, false))
+        return true;
 
     unlock (momentFd);
     return false;
@@ -84,53 +120,59 @@ UserInstanceLock::MomentResult UserInstanceLock::take (bool forAMoment, juce::ui
     if (handle >= 0)
         return MomentResult::taken;
 
-    auto file = getLockFile (program);
-    auto fd = openLockFile (file);
-
-    // A lock that cannot be opened is never taken for a free one.
-    if (fd < 0)
-    {
-        problem = "the lock " + file.getFullPathName().quoted() + " cannot be opened";
-        return MomentResult::unusable;
-    }
-
-    auto momentFd = openLockFile (getMomentLockFile (file));
-
     if (deadline == 0)
         deadline = juce::Time::getMillisecondCounter() + momentPatienceMs;
+
+    int fd = -1, momentFd = -1;
+    problem = {};
+
+    // A lock that cannot be opened is never taken for a free one.
+    auto lockFile = getLockFile (program);
+
+    if ((fd = openLockFile (lockFile, problem)) >= 0)
+        momentFd = openLockFile (getMomentLockFile (lockFile), problem);
+
+    if (momentFd < 0)
+    {
+        if (fd >= 0)
+            _close (fd);
+
+        problem = "the instance lock cannot be taken: " + problem;
+        return MomentResult::unusable;
+    }
 
     for (;;)
     {
         // Shared before the instance lock is taken, so that no one sees it held without it.
-        // Bounded: whoever holds it exclusively only looks and lets go.
-        if (forAMoment && momentFd >= 0)
-            lock (momentFd, false, true);
+        // Not waited for here: whoever holds it alone holds it only until the deadline.
+        auto shared = forAMoment && lock (momentFd, false, false);
+        auto waitForIt = forAMoment && ! shared;
 
-        if (lock (fd, true, false))
+        if (! waitForIt)
         {
-            handle = fd;
+            if (lock (fd, true, false))
+            {
+                handle = fd;
 
-            if (forAMoment)
-                momentHandle = momentFd;
-            else if (momentFd >= 0)
-                _close (momentFd);
+                if (forAMoment)
+                    momentHandle = momentFd;
+                else
+                    _close (momentFd);
 
-            return MomentResult::taken;
+                return MomentResult::taken;
+            }
+
+            if (shared)
+                unlock (momentFd);
+
+            // Held: by a window for good, unless someone holds it for a moment.
+            waitForIt = othersHoldForAMoment (momentFd);
         }
-
-        if (forAMoment && momentFd >= 0)
-            unlock (momentFd);
-
-        // Held: by a window for good, unless someone holds it for a moment.
-        auto waitForIt = othersHoldForAMoment (momentFd);
 
         if (! waitForIt || juce::Time::getMillisecondCounter() > deadline)
         {
             _close (fd);
-
-            if (momentFd >= 0)
-                _close (momentFd);
-
+            _close (momentFd);
             return waitForIt ? MomentResult::busy : MomentResult::heldByWindow;
         }
 

@@ -18,24 +18,26 @@ class TemporaryHome
 public:
     TemporaryHome()
     {
-        wchar_t old[MAX_PATH] = {};
-        DWORD size = sizeof (old);
-
-        if (RegGetValueW (HKEY_CURRENT_USER, shellFolders, L"AppData", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, old, &size) == ERROR_SUCCESS)
-            previous = old;
+        previous = getShellFolder (L"AppData");
+        previousLocal = getShellFolder (L"Local AppData");
 
         folder.getChildFile ("AppData/Roaming").createDirectory();
-        setAppData (folder.getChildFile ("AppData/Roaming").getFullPathName());
+        folder.getChildFile ("AppData/Local").createDirectory();
+        setShellFolder (L"AppData", folder.getChildFile ("AppData/Roaming").getFullPathName());
+        setShellFolder (L"Local AppData", folder.getChildFile ("AppData/Local").getFullPathName());
 
-        // Where the system takes %APPDATA% from elsewhere, no test may go on to write there.
-        if (! juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (folder))
+        // Where the system takes %APPDATA% (or the local one, the instance lock's) from
+        // elsewhere, no test may go on to write there.
+        if (! juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).isAChildOf (folder) || ! juce::File::getSpecialLocation (juce::File::windowsLocalAppData).isAChildOf (folder))
             throw std::runtime_error ("the user's application data do not follow the user's shell folders here");
     }
 
     ~TemporaryHome()
     {
         if (previous.isNotEmpty())
-            setAppData (previous);
+            setShellFolder (L"AppData", previous);
+        if (previousLocal.isNotEmpty())
+            setShellFolder (L"Local AppData", previousLocal);
         folder.deleteRecursively();
     }
 
@@ -54,12 +56,23 @@ public:
 private:
     static constexpr const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
-    static void setAppData (const juce::String& path)
+    static juce::String getShellFolder (const wchar_t* name)
     {
-        auto bytes = (DWORD) (((size_t) path.length() + 1) * sizeof (wchar_t));
-        RegSetKeyValueW (HKEY_CURRENT_USER, shellFolders, L"AppData", REG_EXPAND_SZ, path.toWideCharPointer(), bytes);
+        wchar_t old[MAX_PATH] = {};
+        DWORD size = sizeof (old);
+
+        if (RegGetValueW (HKEY_CURRENT_USER, shellFolders, name, RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, old, &size) == ERROR_SUCCESS)
+            return old;
+
+        return {};
     }
 
-    juce::String previous;
+    static void setShellFolder (const wchar_t* name, const juce::String& path)
+    {
+        auto bytes = (DWORD) (((size_t) path.length() + 1) * sizeof (wchar_t));
+        RegSetKeyValueW (HKEY_CURRENT_USER, shellFolders, name, REG_EXPAND_SZ, path.toWideCharPointer(), bytes);
+    }
+
+    juce::String previous, previousLocal;
     juce::File folder { juce::File::createTempFile ("home") };
 };
