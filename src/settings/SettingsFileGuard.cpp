@@ -1,6 +1,7 @@
 #include "SettingsFileGuard.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -30,7 +31,13 @@ bool isSafeText (const juce::String& text)
 bool holdsWholeUtf8 (juce::InputStream& in)
 {
     // As the framework reads it: a count, then that many keys and values, until the end.
-    for (auto entries = in.readInt(); --entries >= 0 && ! in.isExhausted();)
+    auto entries = (juce::int64) in.readInt();
+
+    // Its countdown wraps at the lowest count, and reads on to the end.
+    if (entries == std::numeric_limits<int>::min())
+        entries = std::numeric_limits<juce::int64>::max();
+
+    for (; entries > 0 && ! in.isExhausted(); --entries)
     {
         for (int keyThenValue = 0; keyThenValue < 2; ++keyThenValue)
         {
