@@ -4,6 +4,7 @@
 #include "amplifier/AmplifierPort.h"
 #include "ctl/Commands.h"
 #include "ctl/ExitStatus.h"
+#include "ctl/WaitTime.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ std::vector<ExitStatusRow> exitStatusTable()
         { ExitStatus::badUsage, "bad usage: nothing stored or sent" },
         { ExitStatus::noAmplifier, "no amplifier port, or no MIDI system: nothing sent (" + modeCommandsInWords() + " have stored their values; the open window holds them)" },
         { ExitStatus::windowIsOpen, "refused: the Tamrin Mirovel window is open and owns the amplifier and the settings, but cannot be reached on the session bus (it runs without one, another program holds its name, or the bus failed); nothing stored or sent" },
-        { ExitStatus::noAnswer, "no answer: the session bus, the open window or the settings' lock did not answer within 5 s in all, or the window or the bus ended before the window answered; a change that left may still be applied" },
+        { ExitStatus::noAnswer, "no answer: the session bus, the open window or the settings' lock did not answer within " + waitInWords() + " in all, or the window or the bus ended before the window answered; a change that left may still be applied" },
     };
 }
 

@@ -5,6 +5,7 @@
 #include "ctl/AmplifierWatch.h"
 #include "ctl/ExitStatus.h"
 #include "ctl/SendStoredSet.h"
+#include "ctl/WaitTime.h"
 #include "ctl/WindowOnTheBus.h"
 #include "linux/instance/UserInstanceLock.h"
 #include "midi/MidiPorts.h"
@@ -29,10 +30,9 @@ juce::String describeLevel (int level)
 
 constexpr int windowHasGone = -1;
 
-// A window that answers at all answers at once; a hung one, a hung bus or a held
-// lock must not hang a script: the whole wait shares this.
-constexpr juce::uint32 waitMs = 5000;
-const juce::String busTimeout = "5 s";
+// The whole wait shares this (WaitTime.h).
+constexpr juce::uint32 waitMs = (juce::uint32) waitSeconds * 1000;
+const juce::String busTimeout = waitInWords();
 
 juce::uint32 deadlineFromNow()
 {

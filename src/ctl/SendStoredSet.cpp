@@ -2,6 +2,7 @@
 
 #include "amplifier/AmplifierLink.h"
 #include "ctl/ExitStatus.h"
+#include "ctl/WaitTime.h"
 #include "linux/instance/UserInstanceLock.h"
 #include "session/TamrinIdentity.h"
 #include "settings/StoredRouting.h"
@@ -121,7 +122,7 @@ int reportOutcome (const SendOutcome& outcome, const Invocation& invocation, Con
         case Result::busy:
             err << "tamrinctl: the settings stayed locked"
                 << (outcome.lockHolder != 0 ? " by process " + juce::String (outcome.lockHolder) : juce::String())
-                << " (another tamrinctl?) beyond the wait of 5 s in all: nothing stored or sent\n";
+                << " (another tamrinctl?) beyond the wait of " << waitInWords() << " in all: nothing stored or sent\n";
             return ExitStatus::noAnswer;
         case Result::lockUnusable:
             err << "tamrinctl: " << outcome.reason << ": nothing stored or sent\n";
