@@ -19,8 +19,9 @@ import subprocess
 import threading
 import time
 
-# The gadget's side appears as a sound card too: its id must not say TAMRIN,
-# or its own port would be taken for the amplifier's.
+# The gadget's side is a sound card too, whose sequencer port ("f_midi") the
+# window is offered beside the amplifier's; its id, found by its rawmidi
+# device's reader, says nothing of TAMRIN.
 MODULES = ["configfs", "libcomposite", "dummy_hcd", "usb_f_midi", "snd-usb-audio", "snd-seq-midi"]
 CONFIGFS = "/sys/kernel/config"
 GADGETS = os.path.join(CONFIGFS, "usb_gadget")
