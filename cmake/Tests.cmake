@@ -59,6 +59,7 @@ set (TAMRIN_PROCESS_PROGRAMS "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;TAMRINCTL=
 if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
     # Another program on the desktop layer, for the layer's own process test.
     add_subdirectory (src/linux/tests/gallery)
+    target_link_libraries (tamrin_tests PRIVATE gallery_widgets)
     string (APPEND TAMRIN_PROCESS_PROGRAMS ";GALLERY_APP=$<TARGET_FILE:WidgetGallery>")
 endif()
 

@@ -2,9 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The framework's own widgets, one of each kind a screen reader tells apart,
-    in a window of one size.
-*/
+/** The gallery's widgets in a window of the framework's. */
 class GalleryWindow : public juce::DocumentWindow
 {
 public:
@@ -13,7 +11,5 @@ public:
     void closeButtonPressed() override;
 
 private:
-    class Widgets;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GalleryWindow)
 };
