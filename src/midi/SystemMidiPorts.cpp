@@ -6,6 +6,8 @@
 
 #include <alsa/asoundlib.h>
 
+#elif JUCE_WINDOWS
+#include "DeviceChangesWindows.h"
 #endif
 
 #include <iostream>
@@ -62,6 +64,15 @@ public:
 
             announcements.reset();
         }
+#elif JUCE_WINDOWS
+        juce::ignoreUnused (name, whoSaysIt);
+
+        deviceChanges = std::make_unique<DeviceChanges> ([this]
+                                                         { portsChanged(); });
+
+        // Without its notices the list shows a change only when it is read again.
+        if (deviceChanges->getError().isNotEmpty())
+            deviceChanges.reset();
 #else
         juce::ignoreUnused (name, whoSaysIt);
 #endif
@@ -81,6 +92,8 @@ public:
     {
 #if JUCE_LINUX
         return announcements != nullptr;
+#elif JUCE_WINDOWS
+        return deviceChanges != nullptr;
 #else
         // Elsewhere the list shows a change only when it is read again.
         return false;
@@ -126,6 +139,8 @@ private:
 
 #if JUCE_LINUX
     std::unique_ptr<AlsaAnnouncements> announcements;
+#elif JUCE_WINDOWS
+    std::unique_ptr<DeviceChanges> deviceChanges;
 #endif
 };
 } // namespace
