@@ -18,6 +18,15 @@ bool changesPorts (WPARAM event)
     return event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE || event == DBT_DEVNODES_CHANGED;
 }
 
+// An interface's path is its device's instance, then its class and reference:
+// "\\?\USB#VID_1234&PID_5678&MI_01#7&1a2b#{6994ad04-...}\global". The ports'
+// paths and the removed interface's may differ in class and case; the device is the same.
+juce::String devicePart (const juce::String& interfacePath)
+{
+    auto classStart = interfacePath.lastIndexOf ("#{");
+    return (classStart > 0 ? interfacePath.substring (0, classStart) : interfacePath).toUpperCase();
+}
+
 juce::String lastError (const char* what)
 {
     return juce::String (what) + " failed (" + juce::String ((int) GetLastError()) + ")";
@@ -33,7 +42,14 @@ struct DeviceChanges::Window
     {
         if (message == WM_DEVICECHANGE && changesPorts (wParam))
             if (auto* owner = reinterpret_cast<DeviceChanges*> (GetWindowLongPtrW (h, GWLP_USERDATA)))
+            {
+                auto* device = reinterpret_cast<const DEV_BROADCAST_HDR*> (lParam);
+
+                if (wParam == DBT_DEVICEREMOVECOMPLETE && device != nullptr && device->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE)
+                    owner->deviceRemoved (reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*> (device)->dbcc_name);
+
                 owner->onChange();
+            }
 
         // TRUE also answers a query to remove a device: we never refuse one.
         return message == WM_DEVICECHANGE ? TRUE : DefWindowProcW (h, message, wParam, lParam);
@@ -90,6 +106,19 @@ DeviceChanges::~DeviceChanges()
     // Notices already queued for it are dropped with the window.
     if (window->handle != nullptr)
         DestroyWindow (window->handle);
+}
+
+void DeviceChanges::deviceRemoved (const juce::String& interfacePath)
+{
+    // A device with several interfaces goes once for each: any count above the last one read is a new appearance.
+    if (interfacePath.isNotEmpty())
+        ++departures[devicePart (interfacePath)];
+}
+
+int DeviceChanges::getDepartures (const juce::String& portIdentifier) const
+{
+    auto found = departures.find (devicePart (portIdentifier));
+    return found != departures.end() ? found->second : 0;
 }
 
 void* DeviceChanges::getWindowHandle() const

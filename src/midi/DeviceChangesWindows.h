@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 /** Windows' notices of devices that come and go, received by a message-only
@@ -29,11 +30,21 @@ public:
     /** The window Windows sends its notices to (an HWND). */
     void* getWindowHandle() const;
 
+    /** How often the device behind this port's identifier (the framework's:
+        the path of its device interface) has gone since the notices were
+        first received. The path stays the same when the device comes back,
+        so that only this tells the new appearance from the one that went.
+    */
+    int getDepartures (const juce::String& portIdentifier) const;
+
 private:
     struct Window;
 
+    void deviceRemoved (const juce::String& interfacePath);
+
     std::function<void()> onChange;
     std::unique_ptr<Window> window;
+    std::map<juce::String, int> departures; // by device, as devicePart() gives it
     juce::String error;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceChanges)

@@ -11,6 +11,7 @@
 #endif
 
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -112,6 +113,7 @@ protected:
             std::cerr << std::exchange (unavailable, {}) << std::endl;
 
         auto ports = juce::MidiOutput::getAvailableDevices();
+        auto framework = ports;
 
 #if JUCE_LINUX
         for (auto& port : ports)
@@ -121,7 +123,18 @@ protected:
             for (auto& port : ports)
                 if (auto departures = announcements->getDepartures (port.identifier); departures > 0)
                     port.identifier << separator << departures;
+#elif JUCE_WINDOWS
+        if (deviceChanges != nullptr)
+            for (auto& port : ports)
+                if (auto departures = deviceChanges->getDepartures (port.identifier); departures > 0)
+                    port.identifier << separator << departures;
 #endif
+
+        // Kept as read, not cut from ours: a name in place of a path may hold the separator itself.
+        frameworkIdentifiers.clear();
+
+        for (int i = 0; i < ports.size(); ++i)
+            frameworkIdentifiers[ports.getReference (i).identifier] = framework.getReference (i).identifier;
 
         return ports;
     }
@@ -129,10 +142,13 @@ protected:
 private:
     static constexpr const char* separator = "/";
 
-    static juce::String frameworkIdentifier (const juce::String& identifier)
+    juce::String frameworkIdentifier (const juce::String& identifier) const
     {
-        return identifier.upToFirstOccurrenceOf (separator, false, false);
+        auto found = frameworkIdentifiers.find (identifier);
+        return found != frameworkIdentifiers.end() ? found->second : juce::String();
     }
+
+    std::map<juce::String, juce::String> frameworkIdentifiers; // ours to the framework's, from the last read
 
     juce::String systemError;
     juce::String unavailable; // why there are no ports, until it has been said

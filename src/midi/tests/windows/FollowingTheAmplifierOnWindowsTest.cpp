@@ -141,3 +141,51 @@ TEST (SystemPortsOnWindows, AnnounceTheirChanges)
     EXPECT_EQ (changes.getError(), "");
     EXPECT_NE (changes.getWindowHandle(), nullptr);
 }
+
+namespace
+{
+/** A removal's notice as Windows sends it: the interface's description with its path at the end. */
+LRESULT sendRemoval (DeviceChanges& changes, const wchar_t* path)
+{
+    std::vector<char> bytes (sizeof (DEV_BROADCAST_DEVICEINTERFACE_W) + wcslen (path) * sizeof (wchar_t));
+    auto* description = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*> (bytes.data());
+    description->dbcc_size = (DWORD) bytes.size();
+    description->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    wcscpy (description->dbcc_name, path);
+
+    return SendMessageW ((HWND) changes.getWindowHandle(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, (LPARAM) description);
+}
+} // namespace
+
+TEST (DeviceChangesOnWindows, ADeviceThatWentIsToldFromItsReturnThoughItsPathStaysTheSame)
+{
+    int notices = 0;
+    DeviceChanges changes ([&notices]
+                           { ++notices; });
+
+    // WinMM's path for a port, and others that are not the amplifier's.
+    const juce::String amplifier ("\\\\?\\usb#vid_1d6b&pid_0104&mi_01#7&2f1e&0&0001#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\global");
+    const juce::String other ("\\\\?\\usb#vid_0499&pid_1000&mi_00#6&aa&0&0000#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\global");
+    const juce::String named ("Microsoft GS Wavetable Synth");
+
+    EXPECT_EQ (changes.getDepartures (amplifier), 0);
+
+    // The device's render interface goes: its class and case differ from the port's path, its device does not.
+    EXPECT_EQ (sendRemoval (changes, L"\\\\?\\USB#VID_1D6B&PID_0104&MI_01#7&2F1E&0&0001#{65e8773e-8f56-11d0-a3b9-00a0c9223196}\\global"), TRUE);
+    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (changes.getDepartures (amplifier), 1);
+    EXPECT_EQ (changes.getDepartures (other), 0);
+    EXPECT_EQ (changes.getDepartures (named), 0);
+
+    // Gone again later: another appearance again.
+    EXPECT_EQ (sendRemoval (changes, L"\\\\?\\usb#vid_1d6b&pid_0104&mi_01#7&2f1e&0&0001#{6994ad04-93ef-11d0-a3cc-00a0c9223196}\\global"), TRUE);
+    EXPECT_EQ (changes.getDepartures (amplifier), 2);
+
+    // An arrival is no departure.
+    DEV_BROADCAST_DEVICEINTERFACE_W arrival = {};
+    arrival.dbcc_size = sizeof (arrival);
+    arrival.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    SendMessageW ((HWND) changes.getWindowHandle(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, (LPARAM) &arrival);
+    EXPECT_EQ (notices, 3);
+    EXPECT_EQ (changes.getDepartures (amplifier), 2);
+}
