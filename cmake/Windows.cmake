@@ -27,8 +27,10 @@ foreach (target IN ITEMS tamrin_headless tamrin_gui tamrin_ctl tamrinctl TamrinM
     set_property (TARGET ${target} PROPERTY SOURCES ${chosen})
 endforeach()
 
-# What only Windows needs: the windows repainted where no vertical blank comes.
+# What only Windows needs: the windows repainted where no vertical blank comes;
+# the ports followed by Windows' notices of devices that come and go.
 target_sources (linux_desktop PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src/linux/desktop/RepaintFallbackWindows.cpp")
+target_sources (tamrin_headless PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src/midi/DeviceChangesWindows.cpp")
 
 # The image codecs and zlib: static MinGW builds (scripts/build-windows.sh).
 find_package (PNG REQUIRED)
@@ -150,6 +152,7 @@ if (GTest_FOUND)
         src/linux/instance/tests/windows/SecondLaunchWindowsTest.cpp
         src/ctl/tests/CommandLineTest.cpp
         src/midi/tests/Utf8PortNamesTest.cpp
+        src/midi/tests/windows/FollowingTheAmplifierOnWindowsTest.cpp
         src/panel/tests/DeviceListTest.cpp
         src/panel/tests/FollowingTheAmplifierTest.cpp
         src/panel/tests/InformationTextFitTest.cpp

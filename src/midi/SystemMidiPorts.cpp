@@ -6,9 +6,12 @@
 
 #include <alsa/asoundlib.h>
 
+#elif JUCE_WINDOWS
+#include "DeviceChangesWindows.h"
 #endif
 
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -62,6 +65,15 @@ public:
 
             announcements.reset();
         }
+#elif JUCE_WINDOWS
+        juce::ignoreUnused (name, whoSaysIt);
+
+        deviceChanges = std::make_unique<DeviceChanges> ([this]
+                                                         { portsChanged(); });
+
+        // Without its notices the list shows a change only when it is read again.
+        if (deviceChanges->getError().isNotEmpty())
+            deviceChanges.reset();
 #else
         juce::ignoreUnused (name, whoSaysIt);
 #endif
@@ -81,6 +93,8 @@ public:
     {
 #if JUCE_LINUX
         return announcements != nullptr;
+#elif JUCE_WINDOWS
+        return deviceChanges != nullptr;
 #else
         // Elsewhere the list shows a change only when it is read again.
         return false;
@@ -99,6 +113,7 @@ protected:
             std::cerr << std::exchange (unavailable, {}) << std::endl;
 
         auto ports = juce::MidiOutput::getAvailableDevices();
+        auto framework = ports;
 
 #if JUCE_LINUX
         for (auto& port : ports)
@@ -108,7 +123,18 @@ protected:
             for (auto& port : ports)
                 if (auto departures = announcements->getDepartures (port.identifier); departures > 0)
                     port.identifier << separator << departures;
+#elif JUCE_WINDOWS
+        if (deviceChanges != nullptr)
+            for (auto& port : ports)
+                if (auto departures = deviceChanges->getDepartures (port.identifier); departures > 0)
+                    port.identifier << separator << departures;
 #endif
+
+        // Kept as read, not cut from ours: a name in place of a path may hold the separator itself.
+        frameworkIdentifiers.clear();
+
+        for (int i = 0; i < ports.size(); ++i)
+            frameworkIdentifiers[ports.getReference (i).identifier] = framework.getReference (i).identifier;
 
         return ports;
     }
@@ -116,16 +142,21 @@ protected:
 private:
     static constexpr const char* separator = "/";
 
-    static juce::String frameworkIdentifier (const juce::String& identifier)
+    juce::String frameworkIdentifier (const juce::String& identifier) const
     {
-        return identifier.upToFirstOccurrenceOf (separator, false, false);
+        auto found = frameworkIdentifiers.find (identifier);
+        return found != frameworkIdentifiers.end() ? found->second : juce::String();
     }
+
+    std::map<juce::String, juce::String> frameworkIdentifiers; // ours to the framework's, from the last read
 
     juce::String systemError;
     juce::String unavailable; // why there are no ports, until it has been said
 
 #if JUCE_LINUX
     std::unique_ptr<AlsaAnnouncements> announcements;
+#elif JUCE_WINDOWS
+    std::unique_ptr<DeviceChanges> deviceChanges;
 #endif
 };
 } // namespace
