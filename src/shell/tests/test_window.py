@@ -262,6 +262,10 @@ class WindowAManagerCanTrustTest(WindowCase, OnXvfb):
     by which it tells a hung window, each checked on a GTK window as well."""
 
     def setUp(self):
+        # A server of its own, new: where no client has made an atom yet, and
+        # never resetting as the last test's clients leave (it refuses a client then).
+        self.xvfb = Xvfb()
+        self.addCleanup(self.xvfb.stop)
         self.manager = WindowManagerClient(self.xvfb)
         self.addCleanup(self.manager.close)
 
