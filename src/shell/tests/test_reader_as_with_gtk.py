@@ -33,6 +33,10 @@ class TwoWindows:
         gtk = subprocess.Popen([GTK_WINDOW], env=dict(self.bus.env(), HOME=home.path), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
         add_cleanup(lambda: (gtk.kill(), gtk.wait()))
+        # Ours maps after it, so that the window manager raises ours: under the
+        # GTK window's animations our window's paint would never look settled.
+        wait_until(lambda: xvfb.run("xdotool", "search", "--onlyvisible", "--pid", str(gtk.pid), check=False).split(),
+                   "the GTK window is mapped", timeout=TIMEOUT)
         app = launch_app(add_cleanup, xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": self.session.address})
         self.app = app
 
