@@ -54,11 +54,20 @@ file (GLOB TAMRIN_PROCESS_TESTS CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/src/*/tests/test_*.py"
     "${CMAKE_CURRENT_SOURCE_DIR}/src/linux/*/tests/test_*.py")
 
+set (TAMRIN_PROCESS_PROGRAMS "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;TAMRINCTL=$<TARGET_FILE:tamrinctl>")
+
+if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # Another program on the desktop layer, for the layer's own process test.
+    add_subdirectory (src/linux/tests/gallery)
+    target_link_libraries (tamrin_tests PRIVATE gallery_widgets)
+    string (APPEND TAMRIN_PROCESS_PROGRAMS ";GALLERY_APP=$<TARGET_FILE:WidgetGallery>")
+endif()
+
 foreach (script IN LISTS TAMRIN_PROCESS_TESTS)
     get_filename_component (name "${script}" NAME_WE)
     add_test (NAME "process.${name}" COMMAND /usr/bin/python3 "${script}" -v)
     set_tests_properties ("process.${name}" PROPERTIES
-        ENVIRONMENT "TAMRIN_APP=$<TARGET_FILE:TamrinMirovel>;TAMRINCTL=$<TARGET_FILE:tamrinctl>;PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/src/testing"
+        ENVIRONMENT "${TAMRIN_PROCESS_PROGRAMS};PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/src/testing"
         TIMEOUT 600)
 endforeach()
 

@@ -1,7 +1,6 @@
 #include "SettingsFileGuard.h"
 
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -27,15 +26,15 @@ bool isSafeText (const juce::String& text)
 // The framework's binary format is read without the parser, but it holds each
 // key and value as UTF-8 ended by a zero byte and takes the bytes as they are: a
 // broken sequence there is read past the end of later, whenever the text is
-// looked at (found by the fast settings fuzzer).
-bool holdsWholeUtf8 (juce::InputStream& in)
+// looked at (found by the fast settings fuzzer). Its count of entries is counted
+// down past its lowest value, which overflows (found by the read fuzzer).
+const char* findUnsafeEntries (juce::InputStream& in)
 {
     // As the framework reads it: a count, then that many keys and values, until the end.
-    auto entries = (juce::int64) in.readInt();
+    auto entries = in.readInt();
 
-    // Its countdown wraps at the lowest count, and reads on to the end.
-    if (entries == std::numeric_limits<int>::min())
-        entries = std::numeric_limits<juce::int64>::max();
+    if (entries < 0)
+        return "it counts fewer than no entries";
 
     for (; entries > 0 && ! in.isExhausted(); --entries)
     {
@@ -47,11 +46,11 @@ bool holdsWholeUtf8 (juce::InputStream& in)
                 text.writeByte (c);
 
             if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()), (int) text.getDataSize()))
-                return false;
+                return "it holds bytes that are not UTF-8";
         }
     }
 
-    return true;
+    return "";
 }
 
 bool isBinaryFormat (const juce::MemoryBlock& bytes)
@@ -76,10 +75,10 @@ juce::String findUnsafeBytes (const juce::MemoryBlock& bytes)
         juce::MemoryInputStream stored (data + 4, size - 4, false);
 
         if (data[0] == 'P')
-            return holdsWholeUtf8 (stored) ? "" : notUtf8;
+            return findUnsafeEntries (stored);
 
         juce::GZIPDecompressorInputStream decompressed (stored);
-        return holdsWholeUtf8 (decompressed) ? "" : notUtf8;
+        return findUnsafeEntries (decompressed);
     }
 
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))

@@ -26,5 +26,12 @@ juce::Component* AccessibleCaption::of (const juce::Component& control)
     if (auto* reference = dynamic_cast<CaptionReference*> (control.getProperties()[captionProperty].getObject()))
         return reference->caption.getComponent();
 
+    // The framework's own caption: a label attached to the control, which
+    // places itself beside it, in the control's parent.
+    if (auto* parent = control.getParentComponent())
+        for (auto* child : parent->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getAttachedComponent() == &control)
+                return label;
+
     return nullptr;
 }

@@ -105,6 +105,9 @@ TEST_F (UnparsableSettingsFileTest, GivesTheDefaultsKeepsTheFileWhileRunningAndI
         // Found by the deep settings fuzzer: text that the save would write as such an element, which the next start cannot read.
         { "elements after text in a value of the binary format", bytesOf ({ "PROP", std::string ("\x02\0\0\0", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1), "Note", std::string ("\0", 1), "<a>t<b><c/></b></a>", std::string ("\0", 1) }) },
         { "the same escaped in a value", bytesOf ({ header, levels, "  <VALUE name=\"Note\" val=\"&lt;a&gt;t&lt;b x=&quot;1&quot; y=&quot;2&quot;/&gt;&lt;/a&gt;\"/>\r\n", footer }) },
+        // Found by the read fuzzer: a count below zero, which the framework counts down past its lowest value.
+        { "the lowest count of entries in the binary format", bytesOf ({ "PROP", std::string ("\0\0\0\x80", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1) }) },
+        { "a count below zero in the binary format", bytesOf ({ "PROP", std::string ("\xff\xff\xff\xff", 4), "VolumeMix", std::string ("\0", 1), "7", std::string ("\0", 1) }) },
     };
 
     for (auto& c : cases)
