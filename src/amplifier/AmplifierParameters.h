@@ -97,6 +97,10 @@ inline constexpr LevelParameter levels[] = {
 };
 // clang-format on
 
+/** The two modes by name, for the places that choose one of them. */
+inline constexpr const Mode& stereoMixMode = modes[0];
+inline constexpr const Mode& splitMode = modes[1];
+
 /** The row of a mode. */
 const Mode& modeOf (bool stereoMode);
 

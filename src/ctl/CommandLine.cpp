@@ -17,10 +17,9 @@ struct CommandRow
 };
 
 /** A mode's command: named by the mode, it takes the mode's levels. */
-CommandRow modeCommand (bool stereoMode, const char* levels, CommandHandler run)
+CommandRow modeCommand (const AmplifierParameters::Mode& mode, const char* levels)
 {
-    auto& mode = AmplifierParameters::modeOf (stereoMode);
-    return { mode.word, levels, run, &mode };
+    return { mode.word, levels, Commands::chooseMode, &mode };
 }
 
 struct OptionRow
@@ -36,8 +35,8 @@ const CommandRow commandTable[] = {
     { "ports", "list the MIDI output ports; * marks the one the window would pick", Commands::ports },
     { "show", "print the stored mode and levels, the settings file and the amplifier's port", Commands::show },
     { "apply", "send the stored mode and its levels to the amplifier", Commands::apply },
-    modeCommand (true, "its level", Commands::stereo),
-    modeCommand (false, "the channels' levels", Commands::split),
+    modeCommand (AmplifierParameters::stereoMixMode, "its level"),
+    modeCommand (AmplifierParameters::splitMode, "the channels' levels"),
     { "watch", "stay running; each time the amplifier's port appears, send it the stored mode and levels", Commands::watch },
 };
 
@@ -243,6 +242,7 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
         invocation.levels.add (parseLevel (positional[i]));
 
     invocation.run = command->run;
+    invocation.mode = command->mode;
     return invocation;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amplifier/AmplifierParameters.h"
 #include "amplifier/AmplifierPort.h"
 
 #include <juce_core/juce_core.h>
@@ -27,7 +28,8 @@ using CommandHandler = int (*) (const Invocation&, Console&);
 struct Invocation
 {
     CommandHandler run = nullptr;
-    juce::Array<int> levels; // the levels given to stereo or split, in order
+    const AmplifierParameters::Mode* mode = nullptr; // the mode a mode's command chooses
+    juce::Array<int> levels;                         // the levels given to stereo or split, in order
     juce::String portFragment = amplifierPortFragment;
     bool dryRun = false;
 };

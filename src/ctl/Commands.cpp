@@ -289,16 +289,13 @@ int apply (const Invocation& invocation, Console& console)
                             { return reportOutcome (sendStoredSet (invocation, console, {}, deadline), invocation, console, false); });
 }
 
-int stereo (const Invocation& invocation, Console& console)
+int chooseMode (const Invocation& invocation, Console& console)
 {
-    return throughWindowOr (true, invocation, console, [&] (juce::uint32 deadline)
-                            { return storeAndSend (true, invocation, console, deadline); });
-}
+    jassert (invocation.mode != nullptr);
+    auto stereoMode = invocation.mode->stereoMode;
 
-int split (const Invocation& invocation, Console& console)
-{
-    return throughWindowOr (false, invocation, console, [&] (juce::uint32 deadline)
-                            { return storeAndSend (false, invocation, console, deadline); });
+    return throughWindowOr (stereoMode, invocation, console, [&] (juce::uint32 deadline)
+                            { return storeAndSend (stereoMode, invocation, console, deadline); });
 }
 
 int watch (const Invocation& invocation, Console& console)

@@ -10,7 +10,7 @@ int version (const Invocation&, Console&);
 int ports (const Invocation&, Console&);
 int show (const Invocation&, Console&);
 int apply (const Invocation&, Console&);
-int stereo (const Invocation&, Console&);
-int split (const Invocation&, Console&);
+/** stereo and split: the mode its row carries (Invocation::mode). */
+int chooseMode (const Invocation&, Console&);
 int watch (const Invocation&, Console&);
 } // namespace Commands

@@ -21,8 +21,8 @@ juce::String informationText()
     const juce::String item (juce::CharPointer_UTF8 ("\xc2\xb7 "));
 
     juce::String text ("This application allows the user to set the routing of the USB recorded signal between: \n");
-    text << item << modeOf (true).name << " - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n";
-    text << item << modeOf (false).name << " - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n";
+    text << item << stereoMixMode.name << " - A mix of Channel 1 and Channel 2 with Stereo Reverb.\n";
+    text << item << splitMode.name << " - Independent Channel 1 (Left) and Channel 2 (Right) with no reverb.\n";
     text << "Using this software, the sensitivity level of each option can be adjusted by up to " << maxLevel << "dB ";
     text << "to suit your connected recording device/software.";
     return text;
@@ -93,13 +93,13 @@ ConfigPanel::ConfigPanel (AmplifierLink& link)
 {
     btnStereo.reset (new juce::TextButton ("btnStereo"));
     addAndMakeVisible (btnStereo.get());
-    styleModeButton (*btnStereo, juce::translate (AmplifierParameters::modeOf (true).name), TRANS ("Default Mode: Audio stream contains mix of inputs and effects."), juce::Button::ConnectedOnBottom);
+    styleModeButton (*btnStereo, juce::translate (AmplifierParameters::stereoMixMode.name), TRANS ("Default Mode: Audio stream contains mix of inputs and effects."), juce::Button::ConnectedOnBottom);
     btnStereo->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
     btnStereo->addListener (this);
 
     btnSplit.reset (new juce::TextButton ("btnSplit"));
     addAndMakeVisible (btnSplit.get());
-    styleModeButton (*btnSplit, juce::translate (AmplifierParameters::modeOf (false).name), juce::String (AmplifierParameters::modeOf (false).name) + " mode to record both input channels dry without effects.", juce::Button::ConnectedOnTop);
+    styleModeButton (*btnSplit, juce::translate (AmplifierParameters::splitMode.name), juce::String (AmplifierParameters::splitMode.name) + " mode to record both input channels dry without effects.", juce::Button::ConnectedOnTop);
     btnSplit->addListener (this);
 
     slider1.reset (new juce::Slider ("Slider1"));

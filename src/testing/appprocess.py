@@ -253,6 +253,31 @@ class App:
             self.process.wait()
 
 
+def launch_app(add_cleanup, xvfb, home, **kwargs):
+    """The application started on xvfb in home (App's arguments), once its
+    window is mapped and painted; add_cleanup (a test's addCleanup) disposes of it."""
+    app = App(xvfb, home, **kwargs)
+    add_cleanup(dispose_app, app)
+    app.wait_for_window()
+    return app
+
+
+def quit_app(test, app, by=None):
+    """Quits as a user does, by the window's close button, or by the signal
+    given, and checks that the run ended well."""
+    if by is None:
+        app.click_close_button()
+    else:
+        app.signal(by)
+    test.assertEqual(app.wait(), 0, app.stderr)
+
+
+def dispose_app(app):
+    """Ends the run if it still runs, and lets go of its pipes."""
+    app.kill()
+    for pipe in (app.process.stdout, app.process.stderr):
+        pipe.close()
+
 def window_icon(xvfb, window):
     """The pictures in a window's _NET_WM_ICON, in order, each (width, height, ARGB words)."""
     from Xlib import Xatom, display

@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from appprocess import App, TemporaryHome, Xvfb
+from appprocess import launch_app, TemporaryHome, Xvfb
 from peerprocess import Peer, output_port_names
 
 # How long one user action may take to reach the peer before the test gives
@@ -43,16 +43,8 @@ class EndToEndTest(unittest.TestCase):
         if home is None:
             home = TemporaryHome()
             self.addCleanup(home.remove)
-        app = App(self.xvfb, home.path, env=env)
-        self.addCleanup(self.dispose, app)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path, env=env)
         return app
-
-    @staticmethod
-    def dispose(app):
-        app.kill()
-        for pipe in (app.process.stdout, app.process.stderr):
-            pipe.close()
 
     @contextlib.contextmanager
     def expect_sent(self, expected):

@@ -286,9 +286,9 @@ TEST (AmplifierLinkListeners, HearEachChangeOnceAndNothingThatChangesNothing)
     deliverQueuedMessages (2);
     EXPECT_EQ (heard.take(), (Calls { "connection TAMRIN" }));
 
-    link.setMode (false);
+    link.setMode (AmplifierParameters::splitMode.stereoMode);
     EXPECT_EQ (heard.take(), (Calls { "routing split 4 3 5" }));
-    link.setMode (false);
+    link.setMode (AmplifierParameters::splitMode.stereoMode);
     EXPECT_EQ (heard.take(), Calls {}) << "sent again, but nothing changed";
 
     link.setLevel (AmplifierLink::Level::mix, 9);

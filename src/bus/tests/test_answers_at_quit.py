@@ -19,7 +19,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from appprocess import App, OnXvfb, TemporaryHome, settings_xml  # noqa: E402
+from appprocess import launch_app, OnXvfb, settings_xml, TemporaryHome  # noqa: E402
 from busmonitor import BusMonitor  # noqa: E402
 from sessionbus import INTERFACE, OBJECT, SERVICE, SessionBus  # noqa: E402
 from waiting import wait_until  # noqa: E402
@@ -137,9 +137,7 @@ class AnswersAtQuitTest(OnXvfb):
                     monitor = BusMonitor(bus.address)
                     self.addCleanup(monitor.stop)
 
-                    app = App(self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
-                    self.addCleanup(app.kill)
-                    app.wait_for_window()
+                    app = launch_app(self.addCleanup, self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
                     window = wait_until(lambda: self.owner(checker), "the window's name on the bus", 30)
 
                     writers = [Writer(bus.address, n) for n in range(WRITERS)]

@@ -17,7 +17,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from appprocess import App, OnXvfb, TemporaryHome, Xvfb, settings_xml  # noqa: E402
+from appprocess import launch_app, OnXvfb, settings_xml, TemporaryHome, Xvfb  # noqa: E402
 from sessionbus import INTERFACE, OBJECT, SERVICE, SessionBus  # noqa: E402
 from waiting import wait_until  # noqa: E402
 
@@ -147,9 +147,7 @@ class BusUnderFaultsTest(OnXvfb):
         return bus
 
     def start(self, address, xvfb=None):
-        app = App(xvfb or self.xvfb, self.home.path, env={"DBUS_SESSION_BUS_ADDRESS": address})
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, xvfb or self.xvfb, self.home.path, env={"DBUS_SESSION_BUS_ADDRESS": address})
         return app
 
     def start_on(self, bus):

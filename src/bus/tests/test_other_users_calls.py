@@ -15,7 +15,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from appprocess import App, OnXvfb, TemporaryHome, other_user, settings_xml  # noqa: E402
+from appprocess import launch_app, OnXvfb, other_user, settings_xml, TemporaryHome  # noqa: E402
 from busmonitor import BusMonitor  # noqa: E402
 from openbus import OpenBus, gdbus_as  # noqa: E402
 from sessionbus import INTERFACE, OBJECT, SERVICE  # noqa: E402
@@ -82,9 +82,7 @@ class OtherUsersCallsTest(OnXvfb):
         return bus
 
     def start(self, env=None):
-        app = App(self.xvfb, self.home.path, env=dict(env or {}, DBUS_SESSION_BUS_ADDRESS=self.session.address))
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, self.home.path, env=dict(env or {}, DBUS_SESSION_BUS_ADDRESS=self.session.address))
         return app
 
     def test_on_the_session_bus_another_users_calls_are_refused_and_the_users_own_answered(self):

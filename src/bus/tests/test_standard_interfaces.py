@@ -18,7 +18,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-from appprocess import App, OnXvfb, TemporaryHome, settings_xml  # noqa: E402
+from appprocess import launch_app, OnXvfb, settings_xml, TemporaryHome  # noqa: E402
 from sessionbus import INTERFACE, OBJECT, SERVICE, SessionBus  # noqa: E402
 from waiting import wait_until  # noqa: E402
 
@@ -110,9 +110,7 @@ class StandardInterfacesTest(OnXvfb):
                                      env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address))
         self.addCleanup(yardstick.wait)
         self.addCleanup(yardstick.kill)
-        app = App(self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
 
         caller = connect(bus.address)
         self.addCleanup(caller.close_sync, None)

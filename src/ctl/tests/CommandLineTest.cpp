@@ -15,6 +15,7 @@ struct Accepted
     std::vector<int> levels;
     const char* portFragment; // UTF-8
     bool dryRun;
+    const AmplifierParameters::Mode* mode = nullptr; // the mode chosen, for stereo and split
 };
 
 struct Refused
@@ -49,12 +50,12 @@ TEST (CommandLine, TakesEachArgumentAsGiven)
     // clang-format off
     const Accepted cases[] = {
         { { "apply" },                                  Commands::apply,   {},      "TAMRIN", false },
-        { { "split", "3", "5" },                        Commands::split,   { 3, 5 }, "TAMRIN", false },
-        { { "stereo", "03" },                           Commands::stereo,  { 3 },   "TAMRIN", false },
-        { { "stereo", "010" },                          Commands::stereo,  { 10 },  "TAMRIN", false },
-        { { "split", "0", "0000" },                     Commands::split,   { 0, 0 }, "TAMRIN", false },
-        { { "--dry-run", "split", "1" },                Commands::split,   { 1 },   "TAMRIN", true },
-        { { "split", "1", "--dry-run" },                Commands::split,   { 1 },   "TAMRIN", true },
+        { { "split", "3", "5" },                        Commands::chooseMode, { 3, 5 }, "TAMRIN", false, &AmplifierParameters::splitMode },
+        { { "stereo", "03" },                           Commands::chooseMode, { 3 }, "TAMRIN", false, &AmplifierParameters::stereoMixMode },
+        { { "stereo", "010" },                          Commands::chooseMode, { 10 }, "TAMRIN", false, &AmplifierParameters::stereoMixMode },
+        { { "split", "0", "0000" },                     Commands::chooseMode, { 0, 0 }, "TAMRIN", false, &AmplifierParameters::splitMode },
+        { { "--dry-run", "split", "1" },                Commands::chooseMode, { 1 }, "TAMRIN", true, &AmplifierParameters::splitMode },
+        { { "split", "1", "--dry-run" },                Commands::chooseMode, { 1 }, "TAMRIN", true, &AmplifierParameters::splitMode },
         { { "--port", "Other Synth", "apply" },         Commands::apply,   {},      "Other Synth", false },
         { { "--port=  spaced ", "apply" },              Commands::apply,   {},      "  spaced ", false },
         { { "--port", "--dry-run", "apply" },           Commands::apply,   {},      "--dry-run", false },
@@ -62,7 +63,7 @@ TEST (CommandLine, TakesEachArgumentAsGiven)
         { { "--port", "\"quoted\"", "apply" },          Commands::apply,   {},      "\"quoted\"", false },
         // -- ends the options: what follows is a command or a level, whatever it looks like.
         { { "--", "apply" },                            Commands::apply,   {},      "TAMRIN", false },
-        { { "--dry-run", "--", "stereo", "4" },         Commands::stereo,  { 4 },   "TAMRIN", true },
+        { { "--dry-run", "--", "stereo", "4" },         Commands::chooseMode, { 4 }, "TAMRIN", true, &AmplifierParameters::stereoMixMode },
         { { "--help", "stereo", "99" },                 Commands::help,    {},      "TAMRIN", false },
         { { "--version", "--help" },                    Commands::help,    {},      "TAMRIN", false },
         { { "--version" },                              Commands::version, {},      "TAMRIN", false },
@@ -78,6 +79,7 @@ TEST (CommandLine, TakesEachArgumentAsGiven)
         EXPECT_EQ (std::vector<int> (invocation.levels.begin(), invocation.levels.end()), c.levels);
         EXPECT_EQ (invocation.portFragment, juce::String::fromUTF8 (c.portFragment));
         EXPECT_EQ (invocation.dryRun, c.dryRun);
+        EXPECT_EQ (invocation.mode, c.mode);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AccessibleCaption.h"
 #include "FrameworkTree.h"
 #include "WindowOnScreen.h"
+#include "linux/desktop/ScreenPixels.h"
 
 #include <algorithm>
 
@@ -649,9 +650,7 @@ std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (juce::Comp
     auto bounds = peer->getBounds();
     auto* display = displays.getDisplayForRect (bounds);
     auto origin = windowOriginOnScreen (*peer).value_or (displays.logicalToPhysical (bounds, display).getPosition());
-    auto perUnit = display != nullptr ? display->scale / (double) juce::Desktop::getInstance().getGlobalScaleFactor() : 1.0;
-
-    return Placement { origin, (float) (window.getDesktopScaleFactor() * perUnit) };
+    return Placement { origin, (float) screenPixelsPerUnit (window.getDesktopScaleFactor(), display) };
 }
 
 juce::Rectangle<int> AccessibleTree::getPixelsOnScreen (Id id) const

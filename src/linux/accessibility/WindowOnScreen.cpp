@@ -1,6 +1,4 @@
-// The framework's X11 declarations are switched on before its GUI header is first read.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "linux/desktop/X11Headers.h"
 
 #include "WindowOnScreen.h"
 

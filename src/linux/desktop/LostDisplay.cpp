@@ -11,8 +11,7 @@ std::atomic<bool> lost { false };
 
 #if JUCE_LINUX
 
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "linux/desktop/X11Headers.h"
 
 namespace
 {

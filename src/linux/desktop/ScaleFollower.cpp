@@ -1,6 +1,7 @@
 #include "ScaleFollower.h"
 
 #include "linux/desktop/ScaledPlacement.h"
+#include "linux/desktop/ScreenPixels.h"
 #include "linux/desktop/WorkArea.h"
 
 namespace
@@ -103,7 +104,7 @@ juce::Rectangle<int> ScaleFollower::placeWhole (juce::Rectangle<int> bounds, con
     auto toScreen = [&] (juce::Point<int> topLeft)
     { return displays.logicalToPhysical (juce::Point<int> (toWindow (topLeft.x), toWindow (topLeft.y)).toFloat(), &display).roundToInt(); };
 
-    auto screenFactor = display.scale / global;
+    auto screenFactor = screenPixelsPerWindowPixel (&display);
     auto width = juce::roundToInt (toWindow (bounds.getWidth()) * screenFactor);
     auto height = juce::roundToInt (toWindow (bounds.getHeight()) * screenFactor);
 

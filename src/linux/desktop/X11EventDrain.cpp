@@ -4,8 +4,7 @@
 
 #if JUCE_LINUX
 
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "linux/desktop/X11Headers.h"
 
 #include <X11/Xlibint.h>
 

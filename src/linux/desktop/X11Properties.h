@@ -1,8 +1,6 @@
 #pragma once
 
-// The framework's X11 declarations are only visible with this switch.
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "linux/desktop/X11Headers.h"
 
 #if JUCE_LINUX || JUCE_BSD
 

@@ -9,7 +9,7 @@ import tempfile
 import unittest
 
 import panelactions as panel
-from appprocess import App, OnXvfb, TemporaryHome
+from appprocess import launch_app, OnXvfb, TemporaryHome
 
 LINE = "Tamrin Mirovel: no MIDI ports: the ALSA sequencer cannot be opened ("
 
@@ -29,9 +29,7 @@ class WithoutASequencerTest(OnXvfb):
         env = self.without_a_sequencer()
         home = TemporaryHome()
         self.addCleanup(home.remove)
-        app = App(self.xvfb, home.path, env=env)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path, env=env)
 
         panel.click(app, panel.REFRESH)
         panel.click(app, panel.REFRESH)

@@ -9,8 +9,8 @@ import signal
 import unittest
 
 import panelactions
-from appprocess import (App, OnXvfb, TemporaryHome, WindowManager, Xvfb, age_file, file_state, other_user,
-                        settings_xml, window_icon)
+from appprocess import (age_file, App, file_state, launch_app, OnXvfb, other_user, quit_app, settings_xml,
+                        TemporaryHome, window_icon, WindowManager, Xvfb)
 from waiting import wait_until
 
 DEFAULTS = settings_xml(VolumeMix=0, VolumeCh1=0, VolumeCh2=0, StereoMode=1)
@@ -38,14 +38,8 @@ class SettingsAtQuitTest(OnXvfb):
             self.home.give_to(user)
 
     def launch(self, user=None):
-        app = App(self.xvfb, self.home.path, user=user)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, self.home.path, user=user)
         return app
-
-    def quit(self, app):
-        app.click_close_button()
-        self.assertEqual(app.wait(), 0, app.stderr)
 
     def test_a_first_run_writes_the_four_defaults_at_quit(self):
         self.make_home()
@@ -53,7 +47,7 @@ class SettingsAtQuitTest(OnXvfb):
         self.assertFalse(os.path.exists(os.path.dirname(self.home.settings_file)),
                          "written while the program runs")
 
-        self.quit(app)
+        quit_app(self, app)
 
         self.assertEqual(self.home.read_settings(), DEFAULTS)
 
@@ -62,7 +56,7 @@ class SettingsAtQuitTest(OnXvfb):
         before = file_state(self.home.settings_file)
         app = self.launch()
 
-        self.quit(app)
+        quit_app(self, app)
 
         self.assertEqual(file_state(self.home.settings_file), before)
 
@@ -191,9 +185,7 @@ class EndingsTest(unittest.TestCase):
         if user:
             home.give_to(user)
         self.addCleanup(lambda: os.path.isdir(folder) and os.chmod(folder, 0o755))
-        app = App(xvfb, home.path, user=user)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, xvfb, home.path, user=user)
 
         ending.end(app)
 
@@ -220,9 +212,7 @@ class SaveFailureAlertTest(OnXvfb):
         self.addCleanup(home.remove)
         os.makedirs(os.path.dirname(home.settings_file))
         folder_is_a_file(home)
-        app = App(self.xvfb, home.path)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path)
         return app, home
 
     def wait_for_alert(self, app):

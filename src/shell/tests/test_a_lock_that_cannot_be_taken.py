@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from appprocess import App, OnXvfb, TemporaryHome, binary_for_anyone, file_state, other_user, settings_xml
+from appprocess import App, binary_for_anyone, dispose_app, file_state, OnXvfb, other_user, settings_xml, TemporaryHome
 from waiting import wait_until
 
 START = settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=1)
@@ -63,7 +63,7 @@ class ALockThatCannotBeTakenTest(OnXvfb):
 
     def assertRefusedWithABox(self, home, problem, user=None, env=None):
         app = App(self.xvfb, home.path, user=user, env=env)
-        self.addCleanup(app.kill)
+        self.addCleanup(dispose_app, app)
 
         def box():
             app.still_running("its message box appeared")

@@ -13,7 +13,7 @@ import unittest
 
 from PIL import Image, ImageChops
 
-from appprocess import App, OnADesktop, TemporaryHome, app_binary
+from appprocess import app_binary, launch_app, OnADesktop, TemporaryHome
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
@@ -91,9 +91,7 @@ class ScaleChangesTest(OnADesktop):
     def test_the_window_follows_the_desktops_scale_at_once_keeping_its_centre_and_whole_on_the_screen(self):
         home = TemporaryHome()
         self.addCleanup(home.remove)
-        app = App(self.xvfb, home.path)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path)
 
         # 120 DPI from the resources: 1.25x, 602 x 428 times 1.25 as the framework rounds it.
         self.assertFixedAt(app, 752, 535)
@@ -174,9 +172,7 @@ class OneOwnerOfTheScaleTest(OnADesktop):
     def start(self):
         home = TemporaryHome()
         self.addCleanup(home.remove)
-        app = App(self.xvfb, home.path)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path)
         return app
 
     def assertSize(self, app, size, what):
@@ -236,10 +232,8 @@ class OneOwnerOfTheScaleTest(OnADesktop):
         self.addCleanup(trace.close)
         # A sanitized build's leak check cannot run under ptrace.
         leaks_unchecked = {"ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))}
-        app = App(self.xvfb, home.path, env=leaks_unchecked,
-                  wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace.name))
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path, env=leaks_unchecked,
+                         wrapper=("strace", "-f", "-qq", "-e", "trace=execve", "-o", trace.name))
         self.assertSize(app, (602, 428), "at 1x")
         self.desktop.change(factor=None, dpi=144)
         self.assertSize(app, (903, 642), "at 1.5x")

@@ -10,7 +10,7 @@ import unittest
 
 from PIL import Image
 
-from appprocess import SCREEN, App, OnADesktop, OnXvfb, TemporaryHome
+from appprocess import SCREEN, launch_app, OnADesktop, OnXvfb, quit_app, TemporaryHome
 import panelactions as panel
 from waiting import wait_until
 from xrequests import RequestCounter
@@ -41,9 +41,7 @@ class IdleCase(unittest.TestCase):
     def start(self):
         home = TemporaryHome()
         self.addCleanup(home.remove)
-        app = App(self.xvfb, home.path)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path)
         return app
 
     def point_at(self, app, at):
@@ -137,11 +135,7 @@ class TooltipTest(IdleCase, OnXvfb):
                 else:
                     self.xvfb.run("xdotool", "mousemove", "--sync", "5", "5")
                 wait_until(lambda: not visible(self.xvfb, "tooltip"), f"the tip goes at {leave}")
-        self.quit(app)
-
-    def quit(self, app):
-        app.click_close_button()
-        self.assertEqual(app.wait(), 0, app.stderr)
+        quit_app(self, app)
 
 
 class IdleUnderAWindowManagerTest(IdleCase, OnADesktop):

@@ -7,7 +7,7 @@ import signal
 import subprocess
 import unittest
 
-from appprocess import App, OnXvfb, TemporaryHome
+from appprocess import App, dispose_app, OnXvfb, TemporaryHome
 from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, listed_names, registry_pid, \
     start_registry
 from sessionbus import SessionBus
@@ -30,9 +30,7 @@ class ListedOnceTest(OnXvfb):
             home = TemporaryHome()
             self.addCleanup(home.remove)
             app = App(self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-            self.addCleanup(app.process.stderr.close)
-            self.addCleanup(app.process.stdout.close)
-            self.addCleanup(app.kill)
+            self.addCleanup(dispose_app, app)
             return
         process = subprocess.Popen([f"/usr/bin/{GTK}"], env=bus.env(), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)

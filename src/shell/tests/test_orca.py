@@ -7,7 +7,7 @@ shows each probe passing on GTK first."""
 import subprocess
 import unittest
 
-from appprocess import App, OnADesktop, TemporaryHome
+from appprocess import launch_app, OnADesktop, TemporaryHome
 from orcareader import Orca
 from screenreader import TIMEOUT, AccessibilityBus
 from sessionbus import SessionBus
@@ -31,11 +31,8 @@ class OrcaTest(OnADesktop):
         if name == WINDOW:
             home = TemporaryHome()
             self.addCleanup(home.remove)
-            app = App(self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-            self.addCleanup(app.process.stderr.close)
-            self.addCleanup(app.process.stdout.close)
-            self.addCleanup(app.kill)
-            self.window = app.wait_for_window()
+            app = launch_app(self.addCleanup, self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
+            self.window = app.window
         else:
             process = subprocess.Popen([f"/usr/bin/{GTK}"], env=self.bus.env(), stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)

@@ -5,7 +5,7 @@ import os
 import signal
 import unittest
 
-from appprocess import App, OnXvfb, TemporaryHome, settings_xml
+from appprocess import App, dispose_app, launch_app, OnXvfb, settings_xml, TemporaryHome
 
 # "VolumeCh2" is missing, so a run that reaches the end of shutdown must write the file.
 START = settings_xml(VolumeMix=4, VolumeCh1=7, StereoMode=0)
@@ -27,9 +27,7 @@ class OrderlyQuitTest(OnXvfb):
                 home = TemporaryHome()
                 self.addCleanup(home.remove)
                 home.write_settings(START)
-                app = App(self.xvfb, home.path)
-                self.addCleanup(app.kill)
-                app.wait_for_window()
+                app = launch_app(self.addCleanup, self.xvfb, home.path)
 
                 quit_by(app)
 
@@ -46,7 +44,7 @@ class NoDisplayTest(unittest.TestCase):
         home = TemporaryHome()
         self.addCleanup(home.remove)
         app = App(NoServer(), home.path, env={"DISPLAY": absent})
-        self.addCleanup(app.kill)
+        self.addCleanup(dispose_app, app)
 
         code = app.wait()
 

@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from appprocess import App, OnADesktop, OnXvfb, TemporaryHome
+from appprocess import launch_app, OnADesktop, OnXvfb, TemporaryHome
 from screenreader import TIMEOUT, AccessibilityBus
 from sessionbus import SessionBus
 from waiting import wait_until
@@ -33,9 +33,11 @@ class TwoWindows:
         gtk = subprocess.Popen([GTK_WINDOW], env=dict(self.bus.env(), HOME=home.path), stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
         add_cleanup(lambda: (gtk.kill(), gtk.wait()))
-        app = App(xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": self.session.address})
-        add_cleanup(self.dispose, app)
-        app.wait_for_window()
+        # Ours maps after it, so that the window manager raises ours: under the
+        # GTK window's animations our window's paint would never look settled.
+        wait_until(lambda: xvfb.run("xdotool", "search", "--onlyvisible", "--pid", str(gtk.pid), check=False).split(),
+                   "the GTK window is mapped", timeout=TIMEOUT)
+        app = launch_app(add_cleanup, xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": self.session.address})
         self.app = app
 
         def both_joined():
@@ -43,12 +45,6 @@ class TwoWindows:
             return GTK_WINDOW in names and WINDOW in names
 
         wait_until(both_joined, "both windows joined the accessibility bus", timeout=TIMEOUT)
-
-    @staticmethod
-    def dispose(app):
-        app.kill()
-        for pipe in (app.process.stdout, app.process.stderr):
-            pipe.close()
 
     def probe(self, application, probe):
         result = subprocess.run(["/usr/bin/python3", PROBE, application, probe], env=dict(self.bus.env(), DBUS_FATAL_WARNINGS="0"),

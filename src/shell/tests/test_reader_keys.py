@@ -9,7 +9,7 @@ import signal
 import subprocess
 import unittest
 
-from appprocess import App, OnXvfb, TemporaryHome
+from appprocess import launch_app, OnXvfb, TemporaryHome
 from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, registry_pid
 from sessionbus import SessionBus
 from waiting import wait_until
@@ -31,11 +31,8 @@ class Program:
         if name == WINDOW:
             home = TemporaryHome()
             test.addCleanup(home.remove)
-            self.app = App(test.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-            test.addCleanup(self.app.process.stderr.close)
-            test.addCleanup(self.app.process.stdout.close)
-            test.addCleanup(self.app.kill)
-            self.window = self.app.wait_for_window()
+            self.app = launch_app(test.addCleanup, test.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
+            self.window = self.app.window
         else:
             process = subprocess.Popen([f"/usr/bin/{GTK}"], env=self.bus.env(), stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)

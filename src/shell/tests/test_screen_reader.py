@@ -12,7 +12,7 @@ from Xlib import display
 
 import busflood
 import gi
-from appprocess import App, OnXvfb, TemporaryHome, Xvfb, settings_xml
+from appprocess import dispose_app, launch_app, OnXvfb, settings_xml, TemporaryHome, Xvfb
 from scaleddesktop import ScaledDesktop
 from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, applications_on_bus
 from waiting import wait_until
@@ -46,16 +46,9 @@ class ScreenReaderTest(OnXvfb):
         if home is None:
             home = TemporaryHome()
             self.addCleanup(home.remove)
-        app = App(self.xvfb, home.path, env=dict({"DBUS_SESSION_BUS_ADDRESS": self.session.address}, **(env or {})))
-        self.addCleanup(self.dispose, app)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path,
+                         env=dict({"DBUS_SESSION_BUS_ADDRESS": self.session.address}, **(env or {})))
         return app
-
-    @staticmethod
-    def dispose(app):
-        app.kill()
-        for pipe in (app.process.stdout, app.process.stderr):
-            pipe.close()
 
     def joined(self):
         return "Tamrin Mirovel" in self.bus.applications()
@@ -117,7 +110,7 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
                     wait_until(settled, "the reader has the window where the X server has it", timeout=10)
                     tree, (left, top, width, height) = self.tree, self.where
                 finally:
-                    self.dispose(app)
+                    dispose_app(app)
                     desktop.stop()
                 self.assertEqual((width, height), (round(602 * scale), round(428 * scale)))
 
@@ -184,9 +177,7 @@ class WithoutAnAmplifierTest(ScreenReaderTest):
         self.addCleanup(home.remove)
 
         # As over ssh with X forwarding: the display, and no session bus.
-        app = App(xvfb, home.path)
-        self.addCleanup(self.dispose, app)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, xvfb, home.path)
         wait_until(self.joined, "the window joined through the display's bus", timeout=TIMEOUT)
 
 

@@ -14,7 +14,7 @@ import unittest
 
 from Xlib import X, display
 
-from appprocess import App, OnADesktop, OnXvfb, TemporaryHome, age_file, file_state, other_user, settings_xml
+from appprocess import age_file, App, dispose_app, file_state, OnADesktop, OnXvfb, other_user, settings_xml, TemporaryHome
 from sessionbus import SessionBus
 from startupnotification import StartupMessages, startup_id
 from waiting import wait_until
@@ -43,7 +43,7 @@ class SingleInstanceTest(OnXvfb):
 
     def start(self, home, user=None):
         app = App(self.xvfb, home.path, user=user)
-        self.addCleanup(app.kill)
+        self.addCleanup(dispose_app, app)
         return app
 
     def test_a_second_launch_without_a_session_bus_ends_at_once_without_a_window_and_says_so(self):
@@ -159,7 +159,7 @@ class SecondLaunchOnAStalledBusTest(OnXvfb):
 
     def launch(self, address):
         app = App(self.xvfb, self.home.path, env={"DBUS_SESSION_BUS_ADDRESS": address})
-        self.addCleanup(app.kill)
+        self.addCleanup(dispose_app, app)
         return app
 
     def end_of(self, launch):
@@ -241,7 +241,7 @@ class SecondLaunchOnADesktopTest(OnADesktop):
         if startup:
             env["DESKTOP_STARTUP_ID"] = startup
         app = App(self.xvfb, self.home.path, env=env)
-        self.addCleanup(app.kill)
+        self.addCleanup(dispose_app, app)
         return app
 
     def root_property(self, name):

@@ -15,7 +15,8 @@ from PIL import Image
 from Xlib import X, Xatom, display
 from Xlib.protocol import event as xevent
 
-from appprocess import SCREEN, TITLE, App, OnADesktop, OnXvfb, TemporaryHome, Xvfb, icon_artwork, settings_xml, window_icon
+from appprocess import (SCREEN, TITLE, icon_artwork, launch_app, OnADesktop, OnXvfb, quit_app, settings_xml,
+                        TemporaryHome, window_icon, Xvfb)
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
@@ -69,14 +70,8 @@ class WindowCase(unittest.TestCase):
     def start(self, args=()):
         self.home = TemporaryHome()
         self.addCleanup(self.home.remove)
-        app = App(self.xvfb, self.home.path, args=args)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, self.home.path, args=args)
         return app
-
-    def quit(self, app):
-        app.click_close_button()
-        self.assertEqual(app.wait(), 0, app.stderr)
 
     def assertFixedSizeHints(self, app):
         hints = self.xvfb.run("xprop", "-id", app.window, "WM_NORMAL_HINTS")
@@ -107,7 +102,7 @@ class WindowTest(WindowCase, OnXvfb):
         self.assertEqual([(w, h) for w, h, _ in icon], [(w, h) for w, h, _ in artwork])
         for (width, height, pixels), (_, _, drawn) in zip(icon, artwork):
             self.assertTrue(pixels == drawn, f"the {width} pixel icon differs from its picture")
-        self.quit(app)
+        quit_app(self, app)
 
     def test_dragging_the_border_does_not_resize_it(self):
         app = self.start()
@@ -121,7 +116,7 @@ class WindowTest(WindowCase, OnXvfb):
                       "mousemove", "--sync", str(corner[0] + 150), str(corner[1] + 100), "mouseup", "1")
         wait_until(lambda: app.geometry()[:2] != (left, top), "the drag moves the window")
         self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
-        self.quit(app)
+        quit_app(self, app)
 
     def test_command_line_arguments_have_no_effect(self):
         cases = [["--help"], ["--version", "-v"], ["/tmp/other.settings", "--multi-instance"]]
@@ -131,7 +126,7 @@ class WindowTest(WindowCase, OnXvfb):
 
                 self.assertEqual(len(app.windows()), 1)
                 self.assertEqual(app.geometry(), (*CENTRED, WIDTH, HEIGHT))
-                self.quit(app)
+                quit_app(self, app)
                 self.assertEqual(app.stdout, "")
                 self.assertEqual(self.home.read_settings(), DEFAULTS)
 
@@ -154,7 +149,7 @@ class MaximiseDoesNothing:
         state = self.xvfb.run("xprop", "-id", app.window, "_NET_WM_STATE")
         self.assertNotIn("MAXIMIZED", state)
         self.assertNotIn("FULLSCREEN", state)
-        self.quit(app)
+        quit_app(self, app)
 
 
 class WindowOfOneSizeUnderAWindowManagerTest(WindowCase, MaximiseDoesNothing, OnADesktop):
@@ -175,7 +170,7 @@ class WindowOfOneSizeTest(WindowCase, MaximiseDoesNothing, OnXvfb):
         self.assertTrue(flags & 1, "the functions are given")
         self.assertEqual(functions, 4 | 8 | 32, "move, minimise and close")
         self.assertEqual(hints.value[2], 0, "no decorations: the window draws its own")
-        self.quit(app)
+        quit_app(self, app)
 
 
 class GtkWindow:
@@ -299,7 +294,7 @@ class WindowAManagerCanTrustTest(WindowCase, OnXvfb):
         self.assertEqual(m.text(window, "_NET_WM_NAME", "UTF8_STRING"), TITLE)
         self.assertEqual(m.text(window, "_NET_WM_ICON_NAME", "UTF8_STRING"), TITLE)
         gtk.stop()  # it lies over the close button
-        self.quit(app)
+        quit_app(self, app)
 
     def test_wm_class_named_by_resource_name_else_by_the_command_and_classed_by_the_desktop_entry(self):
         folder = tempfile.mkdtemp(prefix="tamrin-name-")
@@ -316,11 +311,9 @@ class WindowAManagerCanTrustTest(WindowCase, OnXvfb):
                 with mock.patch.dict(os.environ, {"TAMRIN_APP": binary}):
                     self.home = TemporaryHome()
                     self.addCleanup(self.home.remove)
-                    app = App(self.xvfb, self.home.path, env=env)
-                    self.addCleanup(app.kill)
-                    app.wait_for_window()
+                    app = launch_app(self.addCleanup, self.xvfb, self.home.path, env=env)
                 self.assertEqual(self.manager.window(app.window).get_wm_class(), (name, TITLE))
-                self.quit(app)
+                quit_app(self, app)
 
 
 class WindowUnderAWindowManagerTest(WindowCase, OnADesktop):
@@ -355,7 +348,7 @@ class WindowUnderAWindowManagerTest(WindowCase, OnADesktop):
         self.assertFixedSizeHints(app)
         self.assertEqual(app.geometry()[2:], (WIDTH, HEIGHT))
 
-        self.quit(app)
+        quit_app(self, app)
 
 
 class WindowOnAScaledDesktopTest(WindowCase):
@@ -390,7 +383,7 @@ class WindowOnAScaledDesktopTest(WindowCase):
         approved = Image.open(os.path.join(SOURCE, "src", "panel", "tests", "looks", "panel@2x.png")).convert("RGB")
         self.assertEqual(differing_pixels(image, approved, 2), 0)
 
-        self.quit(app)
+        quit_app(self, app)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import unittest
 
 from Xlib import X, Xatom, display
 
-from appprocess import App, TemporaryHome, WindowManager, Xvfb
+from appprocess import launch_app, TemporaryHome, WindowManager, Xvfb
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
 
@@ -91,9 +91,7 @@ class PlacementTest(unittest.TestCase):
     def start(self, xvfb):
         home = TemporaryHome()
         self.addCleanup(home.remove)
-        app = App(xvfb, home.path)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, xvfb, home.path)
         return app
 
     def assertAt(self, app, geometry, what):

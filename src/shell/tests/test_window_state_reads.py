@@ -8,7 +8,7 @@ import re
 import subprocess
 import unittest
 
-from appprocess import App, OnADesktop, TemporaryHome
+from appprocess import launch_app, OnADesktop, TemporaryHome
 from screenreader import TIMEOUT, AccessibilityBus
 from sessionbus import SessionBus
 from waiting import wait_until
@@ -29,12 +29,8 @@ class WindowStateReadsTest(OnADesktop):
         home = TemporaryHome()
         self.addCleanup(home.remove)
         trace = os.path.join(home.path, "x.trace")
-        app = App(self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address},
-                  wrapper=("xtrace", "-n", "-d", self.xvfb.display, "-D", f":{free_display()}", "-o", trace, "--"))
-        self.addCleanup(app.process.stderr.close)
-        self.addCleanup(app.process.stdout.close)
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = launch_app(self.addCleanup, self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address},
+                         wrapper=("xtrace", "-n", "-d", self.xvfb.display, "-D", f":{free_display()}", "-o", trace, "--"))
         wait_until(lambda: "Tamrin Mirovel" in bus.applications(), "the window joined", timeout=TIMEOUT)
 
         def state_requests():

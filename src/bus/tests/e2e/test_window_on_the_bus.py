@@ -8,7 +8,7 @@ import signal
 import subprocess
 
 import panelactions as panel
-from appprocess import TemporaryHome, settings_xml
+from appprocess import quit_app, settings_xml, TemporaryHome
 from e2ecase import EndToEndTest
 from sessionbus import SessionBus
 from waiting import wait_until
@@ -41,10 +41,6 @@ class WindowOnTheBusTest(EndToEndTest):
         env.pop("DISPLAY", None)
         return subprocess.run([os.environ["TAMRINCTL"], *arguments], env=env, capture_output=True, text=True, timeout=60)
 
-    def quit(self, app):
-        app.signal(signal.SIGTERM)
-        self.assertEqual(app.wait(), 0, app.stderr)
-
     def test_tamrinctl_goes_through_the_window_which_sends_and_saves_at_quit(self):
         app = self.start_window()
 
@@ -61,7 +57,7 @@ class WindowOnTheBusTest(EndToEndTest):
         self.assertIn("channel 2 level: 6 dB\n", shown.stdout)
         self.assertIn("held by: the open Tamrin Mirovel window", shown.stdout)
 
-        self.quit(app)
+        quit_app(self, app, by=signal.SIGTERM)
         self.assertFalse(self.bus.has_owner(), "the name outlived the window")
         self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=6, StereoMode=0))
 
@@ -90,5 +86,5 @@ class WindowOnTheBusTest(EndToEndTest):
             written = self.bus.set("MixLevel", "<2>")
         self.assertEqual(written.returncode, 0, written.stderr)
 
-        self.quit(app)
+        quit_app(self, app, by=signal.SIGTERM)
         self.assertEqual(self.home.read_settings(), settings_xml(VolumeMix=2, VolumeCh1=3, VolumeCh2=5, StereoMode=1))

@@ -8,7 +8,7 @@ import signal
 import subprocess
 import time
 
-from appprocess import TemporaryHome, settings_xml
+from appprocess import quit_app, settings_xml, TemporaryHome
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
 from waiting import wait_until
 
@@ -64,17 +64,13 @@ class TamrinctlTest(EndToEndTest):
         self.addCleanup(end)
         return watch
 
-    def quit_app(self, app):
-        app.signal(signal.SIGTERM)
-        self.assertEqual(app.wait(), 0, app.stderr)
-
     def test_apply_and_split_send_exactly_what_the_panel_sends_for_the_same_values(self):
         self.start_peer()
         home = self.new_home(settings_xml(VolumeMix=4, VolumeCh1=3, VolumeCh2=5, StereoMode=0))
         with self.expect_sent(split_set(3, 5)):
             app = self.start_app(home)
         panel_sent = self.peer.lines()
-        self.quit_app(app)
+        quit_app(self, app, by=signal.SIGTERM)
         stored = home.read_settings()
 
         with self.expect_sent(panel_sent):
@@ -92,7 +88,7 @@ class TamrinctlTest(EndToEndTest):
         # The panel starts from what tamrinctl stored, and sends it as tamrinctl did.
         with self.expect_sent(panel_sent):
             app = self.start_app(fresh)
-        self.quit_app(app)
+        quit_app(self, app, by=signal.SIGTERM)
         self.assert_nothing_more()
 
     def test_a_port_name_beyond_ascii_is_matched_and_shown_as_utf8(self):
@@ -179,4 +175,4 @@ class TamrinctlTest(EndToEndTest):
 
         self.assert_nothing_more()
         self.assertEqual(home.read_settings(), stored)
-        self.quit_app(app)
+        quit_app(self, app, by=signal.SIGTERM)
