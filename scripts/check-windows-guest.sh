@@ -27,4 +27,4 @@ fi
 GUEST_CPU=max,-la57,-smap GUEST_MODULES="snd-seq" GUEST_TIMEOUT=${GUEST_TIMEOUT:-600} \
 GUEST_ENV_TAMRIN_EMULATED=1 GUEST_ENV_TAMRIN_WINEPREFIX="$work/prefix" GUEST_ENV_TAMRINCTL="$ctl" \
 GUEST_ENV_PYTHONDONTWRITEBYTECODE=1 \
-    exec scripts/run-in-guest /usr/bin/python3 -m unittest --verbose src/ctl/tests/wineguest/test_tamrinctl_exe_to_the_usb_amplifier.py
+    exec scripts/run-in-guest /usr/bin/python3 -m unittest --verbose src/*/tests/wineguest/test_*.py
