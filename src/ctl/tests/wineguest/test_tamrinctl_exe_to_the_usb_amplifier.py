@@ -49,19 +49,15 @@ class TamrinctlExeToTheUsbAmplifier(unittest.TestCase):
         why = usbamplifier.unavailable()
         if why:
             raise AssertionError(f"no USB amplifier in the guest: {why}")
-        cls.crashes = CrashRecorder().__enter__()
+        cls.crashes = cls.enterClassContext(CrashRecorder())
         cls.xvfb = Xvfb()
+        cls.addClassCleanup(cls.xvfb.stop)
         cls.prefix = WinePrefix(cls.xvfb)
+        cls.addClassCleanup(cls.prefix.stop)
         # Wine lists the ports once a process: the amplifier is there before each starts.
         cls.amp = UsbAmplifier()
+        cls.addClassCleanup(cls.amp.remove)
         cls.amp.plug_in()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.amp.remove()
-        cls.prefix.stop()
-        cls.xvfb.stop()
-        cls.crashes.__exit__()
 
     def tamrinctl(self, *args):
         """Runs tamrinctl.exe; (status, stdout, crashed) where crashed says it

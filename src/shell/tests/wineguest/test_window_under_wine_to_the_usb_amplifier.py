@@ -45,15 +45,11 @@ class WindowUnderWineToTheUsbAmplifier(unittest.TestCase):
         if why:
             raise AssertionError(f"no USB amplifier in the guest: {why}")
         os.environ["TAMRIN_APP"] = program("tamrin-mirovel.exe")
-        cls.crashes = CrashRecorder().__enter__()
+        cls.crashes = cls.enterClassContext(CrashRecorder())
         cls.xvfb = Xvfb()
+        cls.addClassCleanup(cls.xvfb.stop)
         cls.prefix = WinePrefix(cls.xvfb)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.prefix.stop()
-        cls.xvfb.stop()
-        cls.crashes.__exit__()
+        cls.addClassCleanup(cls.prefix.stop)
 
     def test_at_start_it_sends_the_stored_set_to_the_amplifier(self):
         self.prefix.forget_the_user()
