@@ -78,5 +78,7 @@ fi
 # leaves as they were; TAMRIN_WINDOWS=0 leaves it out.
 if [ "${TAMRIN_WINDOWS:-1}" != 0 ]; then
     stage "windows" scripts/check-windows.sh || failed=1
+    # Its bytes end to end, in the guest, to the amplifier as a real USB device.
+    stage "windows in the guest" scripts/check-windows-guest.sh || failed=1
 fi
 [ "$failed" = 0 ]
