@@ -214,6 +214,10 @@ TEST_F (TamrinctlWithTheWindow, TalksOnlyToTheWindowItCheckedWhenTheNameChangesH
     auto run = tamrinctl ("split 3 6");
     link->removeListener (&letGo);
 
+    // The daemon tells the impostor that the name is its own; that word may come after tamrinctl has ended.
+    for (int i = 0; i < 5000 && ! impostorsConnection->ownsName(); ++i)
+        deliverPendingMessages (1);
+
     EXPECT_TRUE (letGo.done);
     EXPECT_TRUE (impostorsConnection->ownsName()) << "the name did not change hands";
     EXPECT_EQ (run.status, 0) << run.err;
