@@ -167,7 +167,7 @@ if (GTest_FOUND)
         src/linux/instance/tests/windows/UserInstanceLockWindowsTest.cpp
         src/settings/tests/windows/SaveOnWindowsTest.cpp)
 
-    add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMainWindows.cpp ${tamrin_windows_tests})
+    add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMain.cpp ${tamrin_windows_tests})
     # Windows versions of the tests' own helpers come first.
     target_include_directories (tamrin_tests_windows BEFORE PRIVATE src/testing/windows)
     target_link_libraries (tamrin_tests_windows PRIVATE tamrin_gui tamrin_ctl GTest::gtest)
