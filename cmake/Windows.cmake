@@ -149,6 +149,7 @@ if (GTest_FOUND)
         src/amplifier/tests/NrpnWriterTest.cpp
         src/linux/desktop/tests/DesktopScaleTest.cpp
         src/linux/desktop/tests/ScaledPlacementTest.cpp
+        src/linux/instance/tests/StartupNotificationTest.cpp
         src/linux/instance/tests/windows/SecondLaunchWindowsTest.cpp
         src/ctl/tests/CommandLineTest.cpp
         src/midi/tests/Utf8PortNamesTest.cpp
