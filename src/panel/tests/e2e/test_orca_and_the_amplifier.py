@@ -6,7 +6,6 @@ neither swallowed nor doubled. Debian's Orca, its debug log read for what it
 says, on a desktop with a window manager."""
 
 import os
-import re
 import unittest
 
 from appprocess import TemporaryHome, WindowManager
@@ -15,7 +14,6 @@ from orcareader import Orca
 from screenreader import TIMEOUT, AccessibilityBus
 from sessionbus import SessionBus
 from test_amplifier_link import STEREO_MIX_SET_AT_DEFAULTS
-from waiting import wait_until
 
 # Orca under an emulated CPU takes minutes to start and seconds a key.
 PATIENCE = TIMEOUT * (5 if os.environ.get("TAMRIN_EMULATED") == "1" else 1)
@@ -41,7 +39,8 @@ class OrcaAndTheAmplifierTest(EndToEndTest):
         mark = len(self.orca.lines())
         with self.expect_sent(STEREO_MIX_SET_AT_DEFAULTS):
             app = self.start_app(home, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-        self.orca.wait_for("frame", after=mark)
+        # Orca has taken the window in once it says its name: keys before that may be its own business.
+        self.orca.wait_to_say("Tamrin Mirovel", after=mark)
         return app
 
     def heard(self, key, what):
@@ -49,22 +48,15 @@ class OrcaAndTheAmplifierTest(EndToEndTest):
         in which it says something that matches."""
         mark = len(self.orca.lines())
         self.xvfb.run("xdotool", "key", key)
-
-        def said():
-            lines = self.orca.lines()[mark:]
-            return next((mark + i + 1 for i, line in enumerate(lines) if "SPEECH OUTPUT" in line
-                         and re.search(what, line)), None)
-
-        line = wait_until(said, f"Orca says {what!r}", timeout=PATIENCE, interval=0.05)
-        ended = self.orca.wait_for("TOTAL PROCESSING TIME", after=line)
-        return self.orca.spoken(mark, ended)
+        return self.orca.spoken(mark, self.orca.wait_to_say(what, after=mark))
 
     def test_orca_says_the_mode_pair_the_slider_its_change_and_where_am_i(self):
         self.start()
         heard = {}
 
-        # The device list, Refresh, then the mode pair: nothing is sent on the way.
-        self.xvfb.run("xdotool", "key", "Tab")
+        # The device list, Refresh, then the mode pair: nothing is sent on the way. Each key
+        # waits for what Orca says of it: Orca passes over a focus that has already moved on.
+        heard["Tab to the device list"] = self.heard("Tab", "Device Connection: combo box")
         heard["Tab to Refresh"] = self.heard("Tab", "Refresh push button")
         heard["Tab to the mode pair"] = self.heard("Tab", "Stereo Mix")
         heard["Tab to the level slider"] = self.heard("Tab", "Sensitivity")
