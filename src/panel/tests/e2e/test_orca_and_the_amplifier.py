@@ -39,8 +39,8 @@ class OrcaAndTheAmplifierTest(EndToEndTest):
         mark = len(self.orca.lines())
         with self.expect_sent(STEREO_MIX_SET_AT_DEFAULTS):
             app = self.start_app(home, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-        # Orca has taken the window in once it says its name: keys before that may be its own business.
-        self.orca.wait_to_say("Tamrin Mirovel", after=mark)
+        # Orca has taken the window in once it speaks of its frame; a key before that may go nowhere.
+        self.orca.wait_to_say(r"\bframe\b", after=mark)
         return app
 
     def heard(self, key, what):
