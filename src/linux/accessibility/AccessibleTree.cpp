@@ -638,9 +638,15 @@ std::optional<AccessibleTree::Cell> AccessibleTree::getCell (Id id) const
 }
 
 //==============================================================================
-std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (juce::Component& window) const
+std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (Id id) const
 {
-    auto* peer = window.getPeer();
+    auto* component = componentOf (id);
+
+    if (component == nullptr)
+        return {};
+
+    auto* window = component->getTopLevelComponent();
+    auto* peer = window->getPeer();
 
     if (peer == nullptr)
         return {};
@@ -650,24 +656,30 @@ std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (juce::Comp
     auto bounds = peer->getBounds();
     auto* display = displays.getDisplayForRect (bounds);
     auto origin = windowOriginOnScreen (*peer).value_or (displays.logicalToPhysical (bounds, display).getPosition());
-    return Placement { origin, (float) screenPixelsPerUnit (window.getDesktopScaleFactor(), display) };
+    return Placement { component, window, origin, (float) screenPixelsPerUnit (window->getDesktopScaleFactor(), display) };
 }
 
 juce::Rectangle<int> AccessibleTree::getPixelsOnScreen (Id id) const
 {
-    auto* component = componentOf (id);
-
-    if (component == nullptr)
-        return {};
-
-    auto* window = component->getTopLevelComponent();
-    auto placement = placementOf (*window);
+    auto placement = placementOf (id);
 
     if (! placement.has_value())
         return {};
 
-    auto area = window->getLocalArea (component, component->getLocalBounds()).toFloat() * placement->scale;
+    auto area = placement->window->getLocalArea (placement->component, placement->component->getLocalBounds()).toFloat() * placement->scale;
     return area.toNearestIntEdges() + placement->origin;
+}
+
+juce::Point<int> AccessibleTree::originOf (Id id, Coordinates coordinates) const
+{
+    if (coordinates == Coordinates::window)
+        return getPixelsOnScreen (windowOf (id)).getPosition();
+
+    if (coordinates == Coordinates::parent)
+        if (auto parent = getParent (id); parent != application && parent != none)
+            return getPixelsOnScreen (parent).getPosition();
+
+    return {};
 }
 
 juce::Rectangle<int> AccessibleTree::getExtents (Id id, Coordinates coordinates) const
@@ -677,62 +689,29 @@ juce::Rectangle<int> AccessibleTree::getExtents (Id id, Coordinates coordinates)
     if (pixels.isEmpty() && componentOf (id) == nullptr)
         return {};
 
-    switch (coordinates)
-    {
-        case Coordinates::screen:
-            return pixels;
-
-        case Coordinates::window:
-            return pixels - getPixelsOnScreen (windowOf (id)).getPosition();
-
-        case Coordinates::parent:
-            if (auto parent = getParent (id); parent != application && parent != none)
-                return pixels - getPixelsOnScreen (parent).getPosition();
-
-            return pixels;
-    }
-
-    return pixels;
+    return pixels - originOf (id, coordinates);
 }
 
 juce::Rectangle<int> AccessibleTree::toPixels (Id id, juce::Rectangle<int> screenArea) const
 {
-    auto* component = componentOf (id);
-
-    if (component == nullptr)
-        return {};
-
-    auto* window = component->getTopLevelComponent();
-    auto placement = placementOf (*window);
+    auto placement = placementOf (id);
 
     if (! placement.has_value())
         return {};
 
-    auto area = (screenArea - window->getScreenPosition()).toFloat() * placement->scale;
+    auto area = (screenArea - placement->window->getScreenPosition()).toFloat() * placement->scale;
     return area.toNearestIntEdges() + placement->origin;
 }
 
 std::optional<juce::Point<int>> AccessibleTree::toScreenPoint (Id id, juce::Point<int> pixels, Coordinates coordinates) const
 {
-    auto* component = componentOf (id);
-
-    if (component == nullptr)
-        return {};
-
-    auto* window = component->getTopLevelComponent();
-    auto placement = placementOf (*window);
+    auto placement = placementOf (id);
 
     if (! placement.has_value())
         return {};
 
-    if (coordinates == Coordinates::window)
-        pixels += getPixelsOnScreen (windowOf (id)).getPosition();
-    else if (coordinates == Coordinates::parent)
-        if (auto parent = getParent (id); parent != application && parent != none)
-            pixels += getPixelsOnScreen (parent).getPosition();
-
-    auto units = (pixels - placement->origin).toFloat() / placement->scale;
-    return window->getScreenPosition() + units.roundToInt();
+    auto units = (pixels + originOf (id, coordinates) - placement->origin).toFloat() / placement->scale;
+    return placement->window->getScreenPosition() + units.roundToInt();
 }
 
 AccessibleTree::Id AccessibleTree::getObjectAt (Id id, juce::Point<int> pixelsOnScreen) const
