@@ -77,6 +77,15 @@ inline void appendAttributes (sd_bus_message* m, const juce::StringPairArray& at
     sd_bus_message_close_container (m);
 }
 
+/** The kind of coordinates a call names: 0 the screen, 1 the window, 2 the parent. */
+inline std::optional<AccessibleTree::Coordinates> coordinatesOf (uint32_t type)
+{
+    if (type > (uint32_t) AccessibleTree::Coordinates::parent)
+        return {};
+
+    return (AccessibleTree::Coordinates) type;
+}
+
 /** The object and everything below it, each before its children, in their order. */
 template<typename Visit>
 void forEachInSubtree (const AccessibleTree& tree, AccessibleTree::Id id, Visit&& visit)
