@@ -11,17 +11,6 @@ namespace
 {
 using Atspi::State;
 
-/** Every component in a window, hidden ones too. */
-template<typename Visit>
-void forEachComponent (juce::Component& parent, Visit&& visit)
-{
-    for (auto* child : parent.getChildren())
-    {
-        visit (*child);
-        forEachComponent (*child, visit);
-    }
-}
-
 /** Text a read-only editor shows with no caret: read like a label's, never worked by the keyboard. */
 const juce::TextEditor* asShownText (const juce::Component& component)
 {
@@ -447,19 +436,19 @@ std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const
     Relation memberOf { Atspi::Relation::memberOf, {} };
     auto* button = dynamic_cast<juce::Button*> (component);
 
-    forEachComponent (*component->getTopLevelComponent(), [&] (juce::Component& other)
-                      {
-                          Id otherId = none;
+    FrameworkTree::forEachComponentBelow (*component->getTopLevelComponent(), [&] (juce::Component& other)
+                                          {
+                                              Id otherId = none;
 
-                          if (AccessibleCaption::of (other) == component && shown (&other, otherId))
-                              labelFor.targets.push_back (otherId);
+                                              if (AccessibleCaption::of (other) == component && shown (&other, otherId))
+                                                  labelFor.targets.push_back (otherId);
 
-                          if (button != nullptr && button->getRadioGroupId() != 0)
-                              if (auto* otherButton = dynamic_cast<juce::Button*> (&other))
-                                  if (otherButton->getRadioGroupId() == button->getRadioGroupId()
-                                      && otherButton->getParentComponent() == button->getParentComponent()
-                                      && shown (otherButton, otherId))
-                                      memberOf.targets.push_back (otherId); });
+                                              if (button != nullptr && button->getRadioGroupId() != 0)
+                                                  if (auto* otherButton = dynamic_cast<juce::Button*> (&other))
+                                                      if (otherButton->getRadioGroupId() == button->getRadioGroupId()
+                                                          && otherButton->getParentComponent() == button->getParentComponent()
+                                                          && shown (otherButton, otherId))
+                                                          memberOf.targets.push_back (otherId); });
 
     for (auto* relation : { &labelFor, &memberOf })
         if (! relation->targets.empty())

@@ -1,5 +1,7 @@
 #include "AtspiEvents.h"
 
+#include "FrameworkTree.h"
+
 namespace
 {
 using Atspi::State;
@@ -115,17 +117,7 @@ void AtspiEvents::watchComponentsOf (juce::Component& window)
     };
 
     watch (window);
-
-    std::function<void (juce::Component&)> watchChildren = [&] (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            watch (*child);
-            watchChildren (*child);
-        }
-    };
-
-    watchChildren (window);
+    FrameworkTree::forEachComponentBelow (window, watch);
 }
 
 std::map<AccessibleTree::Id, AtspiEvents::Seen> AtspiEvents::look()
