@@ -25,6 +25,15 @@ bool isInertMaximise (const juce::Component& component)
     return window != nullptr && window->getMaximiseButton() == &component && ! window->isResizable();
 }
 
+/** Whether a click on it would work, nothing in front of it: enabled, not an
+    inert Maximise, not an item that cannot be chosen.
+*/
+bool isSensitive (const juce::AccessibilityHandler& handler)
+{
+    auto& component = handler.getComponent();
+    return component.isEnabled() && ! isInertMaximise (component) && ! FrameworkTree::isUnchoosableItem (handler);
+}
+
 /** A component of no kind of its own, below a window: it holds controls. */
 bool isPanel (const juce::AccessibilityHandler& handler)
 {
@@ -333,7 +342,7 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     };
 
     // Behind a pop-up a window keeps its states: a reader's actions there are refused.
-    auto enabled = component->isEnabled() && ! isInertMaximise (*component) && ! FrameworkTree::isUnchoosableItem (*handler);
+    auto enabled = isSensitive (*handler);
     set (State::enabled, enabled);
     set (State::sensitive, enabled);
     set (State::visible, component->isVisible());
@@ -410,8 +419,7 @@ bool AccessibleTree::acceptsInput (Id id) const
     if (handler == nullptr)
         return false;
 
-    auto& component = handler->getComponent();
-    return component.isEnabled() && ! isInertMaximise (component) && ! FrameworkTree::isUnchoosableItem (*handler) && ! FrameworkTree::isBlockedByModal (component);
+    return isSensitive (*handler) && ! FrameworkTree::isBlockedByModal (handler->getComponent());
 }
 
 std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const
