@@ -193,20 +193,23 @@ TEST_F (GalleryOnTheBridgeTest, CollectionFindsTheRowsInTheTreesOrder)
     auto frame = desktop->find ("frame 'Widget Gallery'");
     auto apple = desktop->find ("list item 'Apple'");
     auto cherry = desktop->find ("list item 'Cherry'");
-    ASSERT_FALSE (frame.empty() || apple.empty() || cherry.empty());
+    auto list = desktop->find ("list 'Fruit'");
+    ASSERT_FALSE (frame.empty() || apple.empty() || cherry.empty() || list.empty());
 
-    auto matches = [&] (uint32_t sortOrder, bool traverse)
+    auto matches = [&] (const std::string& below, Atspi::Role role, uint32_t sortOrder, bool traverse)
     {
-        return desktop->call (frame, "Collection", "GetMatches", [&] (sd_bus_message* m)
+        return desktop->call (below, "Collection", "GetMatches", [&] (sd_bus_message* m)
                               {
-                                  appendRuleForRole (m, Atspi::Role::listItem);
+                                  appendRuleForRole (m, role);
                                   sd_bus_message_append (m, "uib", sortOrder, 0, (int) traverse); })
             .value;
     };
 
-    EXPECT_EQ (matches (0, true), "[list item 'Apple', list item 'Banana', list item 'Cherry']");
-    EXPECT_EQ (matches (4, true), "[list item 'Cherry', list item 'Banana', list item 'Apple']");
-    EXPECT_EQ (matches (0, false), "[]");
+    EXPECT_EQ (matches (frame, Atspi::Role::listItem, 0, true), "[list item 'Apple', list item 'Banana', list item 'Cherry']");
+    EXPECT_EQ (matches (frame, Atspi::Role::listItem, 4, true), "[list item 'Cherry', list item 'Banana', list item 'Apple']");
+    EXPECT_EQ (matches (frame, Atspi::Role::list, 0, true), "[list 'Fruit']");
+    EXPECT_EQ (matches (frame, Atspi::Role::listItem, 0, false), "[]");
+    EXPECT_EQ (matches (list, Atspi::Role::listItem, 0, false), "[list item 'Apple', list item 'Banana', list item 'Cherry']");
 
     // After Apple among its siblings; before Cherry in the whole tree's order.
     auto after = desktop->call (frame, "Collection", "GetMatchesFrom", [&] (sd_bus_message* m)
