@@ -261,15 +261,9 @@ juce::Rectangle<int> extentsOf (const TextTarget& t, juce::Range<int> range, Coo
     return area - tree.getExtents (id, Coordinates::screen).getPosition() + tree.getExtents (id, coordinates).getPosition();
 }
 
-/** The kind of coordinates a call names, or an error for the caller. */
-std::optional<Coordinates> coordinatesIn (uint32_t type, sd_bus_error* error)
+int noSuchCoordinates (sd_bus_error* error, uint32_t type)
 {
-    auto coordinates = coordinatesOf (type);
-
-    if (! coordinates)
-        invalidArgs (error, "Coordinates are 0 to 2, not " + juce::String (type));
-
-    return coordinates;
+    return invalidArgs (error, "Coordinates are 0 to 2, not " + juce::String (type));
 }
 
 int replyWithArea (sd_bus_message* call, juce::Rectangle<int> area)
@@ -401,10 +395,10 @@ int getCharacterExtents (sd_bus_message* call, void* userdata, sd_bus_error* err
     if (! t || sd_bus_message_read (call, "iu", &offset, &type) < 0)
         return -EINVAL;
 
-    auto coordinates = coordinatesIn (type, error);
+    auto coordinates = coordinatesOf (type);
 
     if (! coordinates)
-        return -EINVAL;
+        return noSuchCoordinates (error, type);
 
     return replyWithArea (call, offset >= 0 && offset < t->text.getTotalNumCharacters() ? extentsOf (*t, { offset, offset + 1 }, *coordinates) : juce::Rectangle<int>());
 }
@@ -418,10 +412,10 @@ int getRangeExtents (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! t || sd_bus_message_read (call, "iiu", &start, &end, &type) < 0)
         return -EINVAL;
 
-    auto coordinates = coordinatesIn (type, error);
+    auto coordinates = coordinatesOf (type);
 
     if (! coordinates)
-        return -EINVAL;
+        return noSuchCoordinates (error, type);
 
     auto length = t->text.getTotalNumCharacters();
     auto range = juce::Range<int> (juce::jlimit (0, length, (int) start), juce::jlimit (0, length, (int) end));
@@ -437,10 +431,10 @@ int getOffsetAtPoint (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! t || sd_bus_message_read (call, "iiu", &x, &y, &type) < 0)
         return -EINVAL;
 
-    auto coordinates = coordinatesIn (type, error);
+    auto coordinates = coordinatesOf (type);
 
     if (! coordinates)
-        return -EINVAL;
+        return noSuchCoordinates (error, type);
 
     auto& tree = t->target.tree;
     auto id = t->target.id;
