@@ -64,6 +64,7 @@ struct ReadCase
     const char* object;
     const char* request;
     const char* answer;
+    const char* error = ""; // the error's name and reason where it is refused
 };
 
 void PrintTo (const ReadCase& c, std::ostream* out) { *out << c.name; }
@@ -87,6 +88,11 @@ const ReadCase readCases[] = {
     { "APointOfTheRowInItsList",            "list item 'Banana'", "call Component.Contains iiu 5 25 2", "true" },
     { "APointOfTheNextRowInTheList",        "list item 'Banana'", "call Component.Contains iiu 5 45 2", "false" },
     { "TheRowAtAPointOfTheWindow",          "list 'Fruit'", "call Component.GetAccessibleAtPoint iiu 20 170 1", "list item 'Banana'" },
+    { "APositionInCoordinatesOfNoKind",     "slider 'Volume'", "call Component.GetPosition u 3", "", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 (the screen), 1 (the window) or 2 (the parent), not 3" },
+    { "APointInCoordinatesOfNoKind",        "list 'Fruit'", "call Component.GetAccessibleAtPoint iiu 20 170 3", "", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 (the screen), 1 (the window) or 2 (the parent), not 3" },
+    { "ACharactersExtentsOfNoKind",         "entry 'Notes'", "call Text.GetCharacterExtents iu 0 3", "", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 to 2, not 3" },
+    { "ARangesExtentsOfNoKind",             "entry 'Notes'", "call Text.GetRangeExtents iiu 0 2 7", "", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 to 2, not 7" },
+    { "AnOffsetAtAPointOfNoKind",           "entry 'Notes'", "call Text.GetOffsetAtPoint iiu 20 120 3", "", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 to 2, not 3" },
 };
 // clang-format on
 
@@ -98,44 +104,11 @@ class GalleryReadTest : public GalleryOnTheBridgeTest
 TEST_P (GalleryReadTest, AnswersAsTheWidgetShows)
 {
     auto answer = ask (GetParam().object, GetParam().request);
-    EXPECT_EQ (answer.error, "");
+    EXPECT_EQ (answer.error, GetParam().error);
     EXPECT_EQ (answer.value, GetParam().answer);
 }
 
 INSTANTIATE_TEST_SUITE_P (Gallery, GalleryReadTest, ::testing::ValuesIn (readCases), [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
-
-struct RefusedCase
-{
-    const char* name;
-    const char* object;
-    const char* request;
-    const char* error;
-};
-
-void PrintTo (const RefusedCase& c, std::ostream* out) { *out << c.name; }
-
-// clang-format off
-const RefusedCase refusedCases[] = {
-    { "APositionInCoordinatesOfNoKind",     "slider 'Volume'", "call Component.GetPosition u 3", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 (the screen), 1 (the window) or 2 (the parent), not 3" },
-    { "APointInCoordinatesOfNoKind",        "list 'Fruit'", "call Component.GetAccessibleAtPoint iiu 20 170 3", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 (the screen), 1 (the window) or 2 (the parent), not 3" },
-    { "ACharactersExtentsOfNoKind",         "entry 'Notes'", "call Text.GetCharacterExtents iu 0 3", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 to 2, not 3" },
-    { "ARangesExtentsOfNoKind",             "entry 'Notes'", "call Text.GetRangeExtents iiu 0 2 7", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 to 2, not 7" },
-    { "AnOffsetAtAPointOfNoKind",           "entry 'Notes'", "call Text.GetOffsetAtPoint iiu 20 120 3", "org.freedesktop.DBus.Error.InvalidArgs: Coordinates are 0 to 2, not 3" },
-};
-// clang-format on
-
-class GalleryRefusalTest : public GalleryOnTheBridgeTest
-    , public ::testing::WithParamInterface<RefusedCase>
-{
-};
-
-TEST_P (GalleryRefusalTest, SaysWhy)
-{
-    EXPECT_EQ (ask (GetParam().object, GetParam().request).error, GetParam().error);
-}
-
-INSTANTIATE_TEST_SUITE_P (Gallery, GalleryRefusalTest, ::testing::ValuesIn (refusedCases), [] (const auto& testCase)
                           { return std::string (testCase.param.name); });
 
 TEST_F (GalleryOnTheBridgeTest, ACharacterIsWhereItsOffsetIsInEachKindOfCoordinates)
