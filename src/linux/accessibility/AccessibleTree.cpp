@@ -11,17 +11,6 @@ namespace
 {
 using Atspi::State;
 
-/** Every component in a window, hidden ones too. */
-template<typename Visit>
-void forEachComponent (juce::Component& parent, Visit&& visit)
-{
-    for (auto* child : parent.getChildren())
-    {
-        visit (*child);
-        forEachComponent (*child, visit);
-    }
-}
-
 /** Text a read-only editor shows with no caret: read like a label's, never worked by the keyboard. */
 const juce::TextEditor* asShownText (const juce::Component& component)
 {
@@ -34,6 +23,15 @@ bool isInertMaximise (const juce::Component& component)
 {
     auto* window = dynamic_cast<const juce::DocumentWindow*> (component.getTopLevelComponent());
     return window != nullptr && window->getMaximiseButton() == &component && ! window->isResizable();
+}
+
+/** Whether a click on it would work, nothing in front of it: enabled, not an
+    inert Maximise, not an item that cannot be chosen.
+*/
+bool isSensitive (const juce::AccessibilityHandler& handler)
+{
+    auto& component = handler.getComponent();
+    return component.isEnabled() && ! isInertMaximise (component) && ! FrameworkTree::isUnchoosableItem (handler);
 }
 
 /** A component of no kind of its own, below a window: it holds controls. */
@@ -344,7 +342,7 @@ Atspi::StateSet AccessibleTree::getStates (Id id) const
     };
 
     // Behind a pop-up a window keeps its states: a reader's actions there are refused.
-    auto enabled = component->isEnabled() && ! isInertMaximise (*component) && ! FrameworkTree::isUnchoosableItem (*handler);
+    auto enabled = isSensitive (*handler);
     set (State::enabled, enabled);
     set (State::sensitive, enabled);
     set (State::visible, component->isVisible());
@@ -421,8 +419,7 @@ bool AccessibleTree::acceptsInput (Id id) const
     if (handler == nullptr)
         return false;
 
-    auto& component = handler->getComponent();
-    return component.isEnabled() && ! isInertMaximise (component) && ! FrameworkTree::isUnchoosableItem (*handler) && ! FrameworkTree::isBlockedByModal (component);
+    return isSensitive (*handler) && ! FrameworkTree::isBlockedByModal (handler->getComponent());
 }
 
 std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const
@@ -447,19 +444,19 @@ std::vector<AccessibleTree::Relation> AccessibleTree::getRelations (Id id) const
     Relation memberOf { Atspi::Relation::memberOf, {} };
     auto* button = dynamic_cast<juce::Button*> (component);
 
-    forEachComponent (*component->getTopLevelComponent(), [&] (juce::Component& other)
-                      {
-                          Id otherId = none;
+    FrameworkTree::forEachComponentBelow (*component->getTopLevelComponent(), [&] (juce::Component& other)
+                                          {
+                                              Id otherId = none;
 
-                          if (AccessibleCaption::of (other) == component && shown (&other, otherId))
-                              labelFor.targets.push_back (otherId);
+                                              if (AccessibleCaption::of (other) == component && shown (&other, otherId))
+                                                  labelFor.targets.push_back (otherId);
 
-                          if (button != nullptr && button->getRadioGroupId() != 0)
-                              if (auto* otherButton = dynamic_cast<juce::Button*> (&other))
-                                  if (otherButton->getRadioGroupId() == button->getRadioGroupId()
-                                      && otherButton->getParentComponent() == button->getParentComponent()
-                                      && shown (otherButton, otherId))
-                                      memberOf.targets.push_back (otherId); });
+                                              if (button != nullptr && button->getRadioGroupId() != 0)
+                                                  if (auto* otherButton = dynamic_cast<juce::Button*> (&other))
+                                                      if (otherButton->getRadioGroupId() == button->getRadioGroupId()
+                                                          && otherButton->getParentComponent() == button->getParentComponent()
+                                                          && shown (otherButton, otherId))
+                                                          memberOf.targets.push_back (otherId); });
 
     for (auto* relation : { &labelFor, &memberOf })
         if (! relation->targets.empty())
@@ -638,9 +635,15 @@ std::optional<AccessibleTree::Cell> AccessibleTree::getCell (Id id) const
 }
 
 //==============================================================================
-std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (juce::Component& window) const
+std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (Id id) const
 {
-    auto* peer = window.getPeer();
+    auto* component = componentOf (id);
+
+    if (component == nullptr)
+        return {};
+
+    auto* window = component->getTopLevelComponent();
+    auto* peer = window->getPeer();
 
     if (peer == nullptr)
         return {};
@@ -650,24 +653,30 @@ std::optional<AccessibleTree::Placement> AccessibleTree::placementOf (juce::Comp
     auto bounds = peer->getBounds();
     auto* display = displays.getDisplayForRect (bounds);
     auto origin = windowOriginOnScreen (*peer).value_or (displays.logicalToPhysical (bounds, display).getPosition());
-    return Placement { origin, (float) screenPixelsPerUnit (window.getDesktopScaleFactor(), display) };
+    return Placement { component, window, origin, (float) screenPixelsPerUnit (window->getDesktopScaleFactor(), display) };
 }
 
 juce::Rectangle<int> AccessibleTree::getPixelsOnScreen (Id id) const
 {
-    auto* component = componentOf (id);
-
-    if (component == nullptr)
-        return {};
-
-    auto* window = component->getTopLevelComponent();
-    auto placement = placementOf (*window);
+    auto placement = placementOf (id);
 
     if (! placement.has_value())
         return {};
 
-    auto area = window->getLocalArea (component, component->getLocalBounds()).toFloat() * placement->scale;
+    auto area = placement->window->getLocalArea (placement->component, placement->component->getLocalBounds()).toFloat() * placement->scale;
     return area.toNearestIntEdges() + placement->origin;
+}
+
+juce::Point<int> AccessibleTree::originOf (Id id, Coordinates coordinates) const
+{
+    if (coordinates == Coordinates::window)
+        return getPixelsOnScreen (windowOf (id)).getPosition();
+
+    if (coordinates == Coordinates::parent)
+        if (auto parent = getParent (id); parent != application && parent != none)
+            return getPixelsOnScreen (parent).getPosition();
+
+    return {};
 }
 
 juce::Rectangle<int> AccessibleTree::getExtents (Id id, Coordinates coordinates) const
@@ -677,62 +686,29 @@ juce::Rectangle<int> AccessibleTree::getExtents (Id id, Coordinates coordinates)
     if (pixels.isEmpty() && componentOf (id) == nullptr)
         return {};
 
-    switch (coordinates)
-    {
-        case Coordinates::screen:
-            return pixels;
-
-        case Coordinates::window:
-            return pixels - getPixelsOnScreen (windowOf (id)).getPosition();
-
-        case Coordinates::parent:
-            if (auto parent = getParent (id); parent != application && parent != none)
-                return pixels - getPixelsOnScreen (parent).getPosition();
-
-            return pixels;
-    }
-
-    return pixels;
+    return pixels - originOf (id, coordinates);
 }
 
 juce::Rectangle<int> AccessibleTree::toPixels (Id id, juce::Rectangle<int> screenArea) const
 {
-    auto* component = componentOf (id);
-
-    if (component == nullptr)
-        return {};
-
-    auto* window = component->getTopLevelComponent();
-    auto placement = placementOf (*window);
+    auto placement = placementOf (id);
 
     if (! placement.has_value())
         return {};
 
-    auto area = (screenArea - window->getScreenPosition()).toFloat() * placement->scale;
+    auto area = (screenArea - placement->window->getScreenPosition()).toFloat() * placement->scale;
     return area.toNearestIntEdges() + placement->origin;
 }
 
 std::optional<juce::Point<int>> AccessibleTree::toScreenPoint (Id id, juce::Point<int> pixels, Coordinates coordinates) const
 {
-    auto* component = componentOf (id);
-
-    if (component == nullptr)
-        return {};
-
-    auto* window = component->getTopLevelComponent();
-    auto placement = placementOf (*window);
+    auto placement = placementOf (id);
 
     if (! placement.has_value())
         return {};
 
-    if (coordinates == Coordinates::window)
-        pixels += getPixelsOnScreen (windowOf (id)).getPosition();
-    else if (coordinates == Coordinates::parent)
-        if (auto parent = getParent (id); parent != application && parent != none)
-            pixels += getPixelsOnScreen (parent).getPosition();
-
-    auto units = (pixels - placement->origin).toFloat() / placement->scale;
-    return window->getScreenPosition() + units.roundToInt();
+    auto units = (pixels + originOf (id, coordinates) - placement->origin).toFloat() / placement->scale;
+    return placement->window->getScreenPosition() + units.roundToInt();
 }
 
 AccessibleTree::Id AccessibleTree::getObjectAt (Id id, juce::Point<int> pixelsOnScreen) const

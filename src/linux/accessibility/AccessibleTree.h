@@ -164,16 +164,22 @@ private:
         const juce::Component* address;
     };
 
-    /** Where its window is in pixels, and how many pixels a unit of the window takes. */
+    /** The window an object is in: where it is in pixels, and how many pixels a unit of it takes. */
     struct Placement
     {
+        juce::Component* component;
+        juce::Component* window;
         juce::Point<int> origin;
         float scale = 1.0f;
     };
 
-    std::optional<Placement> placementOf (juce::Component& window) const;
+    /** Nothing for a component gone, or one whose window is not on the screen. */
+    std::optional<Placement> placementOf (Id id) const;
 
     juce::Rectangle<int> getPixelsOnScreen (Id id) const;
+
+    /** Where the coordinates count from, in pixels of the screen. */
+    juce::Point<int> originOf (Id id, Coordinates coordinates) const;
 
     class ShownText;
 

@@ -93,8 +93,7 @@ int getChildAtIndex (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (index < 0 || index >= (int32_t) children.size())
         return invalidArgs (error, "No child " + juce::String (index) + ": it has " + juce::String ((int) children.size()));
 
-    return reply (call, [&] (sd_bus_message* m)
-                  { target->server.appendReference (m, children[(size_t) index]); });
+    return replyWithReference (call, *target, children[(size_t) index]);
 }
 
 int getChildren (sd_bus_message* call, void* userdata, sd_bus_error* error)
@@ -105,13 +104,7 @@ int getChildren (sd_bus_message* call, void* userdata, sd_bus_error* error)
         return -EINVAL;
 
     return reply (call, [&] (sd_bus_message* m)
-                  {
-                      sd_bus_message_open_container (m, 'a', "(so)");
-
-                      for (auto child : target->tree.getChildren (target->id))
-                          target->server.appendReference (m, child);
-
-                      sd_bus_message_close_container (m); });
+                  { appendReferences (m, target->server, target->tree.getChildren (target->id)); });
 }
 
 int getIndexInParent (sd_bus_message* call, void* userdata, sd_bus_error* error)
@@ -135,12 +128,7 @@ int getRelationSet (sd_bus_message* call, void* userdata, sd_bus_error* error)
                       {
                           sd_bus_message_open_container (m, 'r', "ua(so)");
                           sd_bus_message_append (m, "u", (uint32_t) relation.type);
-                          sd_bus_message_open_container (m, 'a', "(so)");
-
-                          for (auto other : relation.targets)
-                              target->server.appendReference (m, other);
-
-                          sd_bus_message_close_container (m);
+                          appendReferences (m, target->server, relation.targets);
                           sd_bus_message_close_container (m);
                       }
 
@@ -168,7 +156,7 @@ int getState (sd_bus_message* call, void* userdata, sd_bus_error* error)
 
     auto states = target->tree.getStates (target->id);
     return reply (call, [states] (sd_bus_message* m)
-                  { sd_bus_message_append (m, "au", 2, (uint32_t) (states & 0xffffffffu), (uint32_t) (states >> 32)); });
+                  { appendStates (m, states); });
 }
 
 int getAttributes (sd_bus_message* call, void* userdata, sd_bus_error* error)
@@ -190,8 +178,7 @@ int getApplication (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! target)
         return -EINVAL;
 
-    return reply (call, [&] (sd_bus_message* m)
-                  { target->server.appendReference (m, AccessibleTree::application); });
+    return replyWithReference (call, *target, AccessibleTree::application);
 }
 
 int getInterfaces (sd_bus_message* call, void* userdata, sd_bus_error* error)
@@ -202,13 +189,7 @@ int getInterfaces (sd_bus_message* call, void* userdata, sd_bus_error* error)
         return -EINVAL;
 
     return reply (call, [&] (sd_bus_message* m)
-                  {
-                      sd_bus_message_open_container (m, 'a', "s");
-
-                      for (auto& interface : target->tree.getInterfaces (target->id))
-                          sd_bus_message_append (m, "s", interface.toRawUTF8());
-
-                      sd_bus_message_close_container (m); });
+                  { appendStrings (m, target->tree.getInterfaces (target->id)); });
 }
 
 //==============================================================================
@@ -275,16 +256,8 @@ int getItems (sd_bus_message* call, void* userdata, sd_bus_error*)
     return reply (call, [&] (sd_bus_message* m)
                   {
                       sd_bus_message_open_container (m, 'a', "((so)(so)(so)iiassusau)");
-
-                      std::function<void (Id)> add = [&] (Id id)
-                      {
-                          server.appendCacheItem (m, id);
-
-                          for (auto child : tree.getChildren (id))
-                              add (child);
-                      };
-
-                      add (AccessibleTree::application);
+                      forEachInSubtree (tree, AccessibleTree::application, [&] (Id id)
+                                        { server.appendCacheItem (m, id); });
                       sd_bus_message_close_container (m); });
 }
 } // namespace

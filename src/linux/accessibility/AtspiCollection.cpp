@@ -203,10 +203,11 @@ void collect (const AccessibleTree& tree, Id id, bool traverse, std::vector<Id>&
 {
     for (auto child : tree.getChildren (id))
     {
-        found.push_back (child);
-
         if (traverse)
-            collect (tree, child, traverse, found);
+            forEachInSubtree (tree, child, [&found] (Id each)
+                              { found.push_back (each); });
+        else
+            found.push_back (child);
     }
 }
 
@@ -226,13 +227,7 @@ int replyWithMatches (sd_bus_message* call, const Target& target, std::vector<Id
         std::reverse (found.begin(), found.end());
 
     return reply (call, [&] (sd_bus_message* m)
-                  {
-                      sd_bus_message_open_container (m, 'a', "(so)");
-
-                      for (auto id : found)
-                          target.server.appendReference (m, id);
-
-                      sd_bus_message_close_container (m); });
+                  { appendReferences (m, target.server, found); });
 }
 
 int noRule (sd_bus_error* error)
@@ -339,8 +334,7 @@ int getActiveDescendant (sd_bus_message* call, void* userdata, sd_bus_error* err
     if (! target)
         return -EINVAL;
 
-    return reply (call, [&] (sd_bus_message* m)
-                  { target->server.appendReference (m, AccessibleTree::none); });
+    return replyWithReference (call, *target, AccessibleTree::none);
 }
 } // namespace
 

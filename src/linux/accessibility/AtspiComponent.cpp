@@ -8,26 +8,22 @@ namespace
 using namespace AtspiCalls;
 using Coordinates = AccessibleTree::Coordinates;
 
-std::optional<Coordinates> coordinatesOf (uint32_t type)
-{
-    if (type > (uint32_t) Coordinates::parent)
-        return {};
-
-    return (Coordinates) type;
-}
-
 int noSuchCoordinates (sd_bus_error* error, uint32_t type)
 {
     return invalidArgs (error, "Coordinates are 0 (the screen), 1 (the window) or 2 (the parent), not " + juce::String (type));
 }
 
-int contains (sd_bus_message* call, void* userdata, sd_bus_error* error)
+/** A call about where the object is: its arguments the kind of coordinates
+    ("u"), or a point and the kind ("iiu"), answered once those are read.
+*/
+template<typename Answer>
+int answerAboutPlace (sd_bus_message* call, void* userdata, sd_bus_error* error, bool withPoint, Answer answer)
 {
     auto target = targetOf (call, userdata, error);
     int32_t x = 0, y = 0;
     uint32_t type = 0;
 
-    if (! target || sd_bus_message_read (call, "iiu", &x, &y, &type) < 0)
+    if (! target || (withPoint ? sd_bus_message_read (call, "iiu", &x, &y, &type) : sd_bus_message_read (call, "u", &type)) < 0)
         return -EINVAL;
 
     auto coordinates = coordinatesOf (type);
@@ -35,63 +31,39 @@ int contains (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! coordinates)
         return noSuchCoordinates (error, type);
 
-    return sd_bus_reply_method_return (call, "b", (int) target->tree.getExtents (target->id, *coordinates).contains (x, y));
+    return answer (*target, *coordinates, juce::Point<int> (x, y));
+}
+
+int contains (sd_bus_message* call, void* userdata, sd_bus_error* error)
+{
+    return answerAboutPlace (call, userdata, error, true, [call] (const Target& target, Coordinates coordinates, juce::Point<int> point)
+                             { return sd_bus_reply_method_return (call, "b", (int) target.tree.getExtents (target.id, coordinates).contains (point)); });
 }
 
 int getAccessibleAtPoint (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
-    auto target = targetOf (call, userdata, error);
-    int32_t x = 0, y = 0;
-    uint32_t type = 0;
-
-    if (! target || sd_bus_message_read (call, "iiu", &x, &y, &type) < 0)
-        return -EINVAL;
-
-    auto coordinates = coordinatesOf (type);
-
-    if (! coordinates)
-        return noSuchCoordinates (error, type);
-
-    // The point on the screen: where the object is there, plus where the point is within it.
-    auto& tree = target->tree;
-    auto onScreen = juce::Point<int> (x, y) - tree.getExtents (target->id, *coordinates).getPosition() + tree.getExtents (target->id, Coordinates::screen).getPosition();
-
-    return reply (call, [&] (sd_bus_message* m)
-                  { target->server.appendReference (m, tree.getObjectAt (target->id, onScreen)); });
+    return answerAboutPlace (call, userdata, error, true, [call] (const Target& target, Coordinates coordinates, juce::Point<int> point)
+                             {
+                                 // The point on the screen: where the object is there, plus where the point is within it.
+                                 auto& tree = target.tree;
+                                 auto onScreen = point - tree.getExtents (target.id, coordinates).getPosition() + tree.getExtents (target.id, Coordinates::screen).getPosition();
+                                 return replyWithReference (call, target, tree.getObjectAt (target.id, onScreen)); });
 }
 
 int getExtents (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
-    auto target = targetOf (call, userdata, error);
-    uint32_t type = 0;
-
-    if (! target || sd_bus_message_read (call, "u", &type) < 0)
-        return -EINVAL;
-
-    auto coordinates = coordinatesOf (type);
-
-    if (! coordinates)
-        return noSuchCoordinates (error, type);
-
-    auto area = target->tree.getExtents (target->id, *coordinates);
-    return sd_bus_reply_method_return (call, "(iiii)", area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    return answerAboutPlace (call, userdata, error, false, [call] (const Target& target, Coordinates coordinates, juce::Point<int>)
+                             {
+                                 auto area = target.tree.getExtents (target.id, coordinates);
+                                 return sd_bus_reply_method_return (call, "(iiii)", area.getX(), area.getY(), area.getWidth(), area.getHeight()); });
 }
 
 int getPosition (sd_bus_message* call, void* userdata, sd_bus_error* error)
 {
-    auto target = targetOf (call, userdata, error);
-    uint32_t type = 0;
-
-    if (! target || sd_bus_message_read (call, "u", &type) < 0)
-        return -EINVAL;
-
-    auto coordinates = coordinatesOf (type);
-
-    if (! coordinates)
-        return noSuchCoordinates (error, type);
-
-    auto area = target->tree.getExtents (target->id, *coordinates);
-    return sd_bus_reply_method_return (call, "ii", area.getX(), area.getY());
+    return answerAboutPlace (call, userdata, error, false, [call] (const Target& target, Coordinates coordinates, juce::Point<int>)
+                             {
+                                 auto area = target.tree.getExtents (target.id, coordinates);
+                                 return sd_bus_reply_method_return (call, "ii", area.getX(), area.getY()); });
 }
 
 int getSize (sd_bus_message* call, void* userdata, sd_bus_error* error)

@@ -1,11 +1,20 @@
 #include "AtspiEvents.h"
 
+#include "FrameworkTree.h"
+
 namespace
 {
 using Atspi::State;
 using Id = AccessibleTree::Id;
 
 void appendInt (sd_bus_message* m) { sd_bus_message_append (m, "v", "i", (int32_t) 0); }
+
+/** An event whose value is a text: a name, or what a text gained or lost. */
+void emitText (AtspiServer& server, Id source, const char* interface, const char* member, const char* detail, int detail1, int detail2, const juce::String& text)
+{
+    server.emit (source, interface, member, detail, detail1, detail2, [&text] (sd_bus_message* m)
+                 { sd_bus_message_append (m, "v", "s", text.toRawUTF8()); });
+}
 
 // Announced by the window events and the focus events of their own.
 constexpr Atspi::StateSet ownEvents = Atspi::bit (State::focused) | Atspi::bit (State::active);
@@ -70,8 +79,7 @@ void AtspiEvents::announcementPosted (const juce::String& text, juce::Accessibil
     // AT-SPI's politeness: 1 polite, 2 assertive.
     auto politeness = priority == juce::AccessibilityHandler::AnnouncementPriority::high ? 2 : 1;
 
-    server.emit (AccessibleTree::application, Atspi::objectEvents, "Announcement", "", politeness, 0, [&text] (sd_bus_message* m)
-                 { sd_bus_message_append (m, "v", "s", text.toRawUTF8()); });
+    emitText (server, AccessibleTree::application, Atspi::objectEvents, "Announcement", "", politeness, 0, text);
     server.flush();
 }
 
@@ -109,17 +117,7 @@ void AtspiEvents::watchComponentsOf (juce::Component& window)
     };
 
     watch (window);
-
-    std::function<void (juce::Component&)> watchChildren = [&] (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            watch (*child);
-            watchChildren (*child);
-        }
-    };
-
-    watchChildren (window);
+    FrameworkTree::forEachComponentBelow (window, watch);
 }
 
 std::map<AccessibleTree::Id, AtspiEvents::Seen> AtspiEvents::look()
@@ -163,18 +161,11 @@ void AtspiEvents::announceWhereTheUserIs()
         auto& s = entry.second;
 
         if (s.parent == AccessibleTree::application && (s.states & Atspi::bit (State::active)) != 0)
-        {
-            server.emit (id, Atspi::windowEvents, "Activate", "", 0, 0, [&s] (sd_bus_message* m)
-                         { sd_bus_message_append (m, "v", "s", s.name.toRawUTF8()); });
-            announceState (id, State::active, true);
-        }
+            announceActive (id, s.name, true);
     }
 
     if (focus != AccessibleTree::none)
-    {
-        announceState (focus, State::focused, true);
-        server.emit (focus, Atspi::focusEvents, "Focus", "", 0, 0, appendInt);
-    }
+        announceFocus (focus);
 
     server.flush();
 }
@@ -183,6 +174,18 @@ void AtspiEvents::announceWhereTheUserIs()
 void AtspiEvents::announceState (Id id, State state, bool on)
 {
     server.emit (id, Atspi::objectEvents, "StateChanged", Atspi::nameOf (state), on ? 1 : 0, 0, appendInt);
+}
+
+void AtspiEvents::announceActive (Id window, const juce::String& name, bool isActive)
+{
+    emitText (server, window, Atspi::windowEvents, isActive ? "Activate" : "Deactivate", "", 0, 0, name);
+    announceState (window, State::active, isActive);
+}
+
+void AtspiEvents::announceFocus (Id id)
+{
+    announceState (id, State::focused, true);
+    server.emit (id, Atspi::focusEvents, "Focus", "", 0, 0, appendInt);
 }
 
 void AtspiEvents::announceStates (Id id, Atspi::StateSet before, Atspi::StateSet now, Atspi::StateSet which)
@@ -223,8 +226,7 @@ void AtspiEvents::announceChanges()
             server.emitWithObject (before.parent, "ChildrenChanged", "remove", before.index, id);
 
         if (before.parent == AccessibleTree::application)
-            server.emit (id, Atspi::windowEvents, "Destroy", "", 0, 0, [&before] (sd_bus_message* m)
-                         { sd_bus_message_append (m, "v", "s", before.name.toRawUTF8()); });
+            emitText (server, id, Atspi::windowEvents, "Destroy", "", 0, 0, before.name);
 
         // Gone, or gone with its window: readers forget it.
         if (now.count (id) == 0)
@@ -244,8 +246,7 @@ void AtspiEvents::announceChanges()
                 server.emitWithObject (s.parent, "ChildrenChanged", "add", s.index, id);
 
             if (s.parent == AccessibleTree::application)
-                server.emit (id, Atspi::windowEvents, "Create", "", 0, 0, [&s] (sd_bus_message* m)
-                             { sd_bus_message_append (m, "v", "s", s.name.toRawUTF8()); });
+                emitText (server, id, Atspi::windowEvents, "Create", "", 0, 0, s.name);
         }
 
         for (auto child : tree.getChildren (id))
@@ -269,12 +270,10 @@ void AtspiEvents::announceChanges()
         auto& before = found->second;
 
         if (s.name != before.name)
-            server.emit (id, Atspi::objectEvents, "PropertyChange", "accessible-name", 0, 0, [&s] (sd_bus_message* m)
-                         { sd_bus_message_append (m, "v", "s", s.name.toRawUTF8()); });
+            emitText (server, id, Atspi::objectEvents, "PropertyChange", "accessible-name", 0, 0, s.name);
 
         if (s.description != before.description)
-            server.emit (id, Atspi::objectEvents, "PropertyChange", "accessible-description", 0, 0, [&s] (sd_bus_message* m)
-                         { sd_bus_message_append (m, "v", "s", s.description.toRawUTF8()); });
+            emitText (server, id, Atspi::objectEvents, "PropertyChange", "accessible-description", 0, 0, s.description);
 
         if (s.value.has_value() && s.value != before.value)
             server.emit (id, Atspi::objectEvents, "PropertyChange", "accessible-value", 0, 0, [&s] (sd_bus_message* m)
@@ -283,12 +282,10 @@ void AtspiEvents::announceChanges()
         if (s.text != before.text)
         {
             if (before.text.isNotEmpty())
-                server.emit (id, Atspi::objectEvents, "TextChanged", "delete", 0, before.text.length(), [&before] (sd_bus_message* m)
-                             { sd_bus_message_append (m, "v", "s", before.text.toRawUTF8()); });
+                emitText (server, id, Atspi::objectEvents, "TextChanged", "delete", 0, before.text.length(), before.text);
 
             if (s.text.isNotEmpty())
-                server.emit (id, Atspi::objectEvents, "TextChanged", "insert", 0, s.text.length(), [&s] (sd_bus_message* m)
-                             { sd_bus_message_append (m, "v", "s", s.text.toRawUTF8()); });
+                emitText (server, id, Atspi::objectEvents, "TextChanged", "insert", 0, s.text.length(), s.text);
         }
 
         announceStates (id, before.states, s.states, ~ownEvents);
@@ -312,9 +309,7 @@ void AtspiEvents::announceChanges()
             if (wasActive == isActive || isActive != becomingActive)
                 continue;
 
-            server.emit (id, Atspi::windowEvents, isActive ? "Activate" : "Deactivate", "", 0, 0, [&s] (sd_bus_message* m)
-                         { sd_bus_message_append (m, "v", "s", s.name.toRawUTF8()); });
-            announceState (id, State::active, isActive);
+            announceActive (id, s.name, isActive);
         }
     }
 
@@ -325,10 +320,7 @@ void AtspiEvents::announceChanges()
             announceState (focus, State::focused, false);
 
         if (newFocus != AccessibleTree::none)
-        {
-            announceState (newFocus, State::focused, true);
-            server.emit (newFocus, Atspi::focusEvents, "Focus", "", 0, 0, appendInt);
-        }
+            announceFocus (newFocus);
 
         focus = newFocus;
     }

@@ -51,6 +51,8 @@ private:
 
     void announceStates (Id id, Atspi::StateSet before, Atspi::StateSet now, Atspi::StateSet which);
     void announceState (Id id, Atspi::State state, bool on);
+    void announceActive (Id window, const juce::String& name, bool isActive);
+    void announceFocus (Id id);
 
     void accessibilityEvent (const juce::AccessibilityHandler& handler, FrameworkAccessibility::Event event) override;
     void announcementPosted (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority priority) override;

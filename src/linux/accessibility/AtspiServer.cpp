@@ -68,6 +68,19 @@ int findObject (sd_bus*, const char* path, const char* interface, void* userdata
     return 1;
 }
 
+/** Sends a signal with what append adds; nothing where it cannot be made. */
+void sendSignal (sd_bus* bus, const char* path, const char* interface, const char* member, const std::function<void (sd_bus_message*)>& append)
+{
+    sd_bus_message* signal = nullptr;
+
+    if (sd_bus_message_new_signal (bus, &signal, path, interface, member) < 0)
+        return;
+
+    append (signal);
+    sd_bus_send (bus, signal, nullptr);
+    sd_bus_message_unref (signal);
+}
+
 /** The paths of the objects in the tree, for introspection. */
 int listObjects (sd_bus*, const char*, void* userdata, char*** nodes, sd_bus_error*)
 {
@@ -75,15 +88,8 @@ int listObjects (sd_bus*, const char*, void* userdata, char*** nodes, sd_bus_err
     auto& tree = server.getTree();
     juce::StringArray paths;
 
-    std::function<void (Id)> add = [&] (Id id)
-    {
-        paths.add (AtspiServer::pathOf (id));
-
-        for (auto child : tree.getChildren (id))
-            add (child);
-    };
-
-    add (AccessibleTree::application);
+    AtspiCalls::forEachInSubtree (tree, AccessibleTree::application, [&paths] (Id id)
+                                  { paths.add (AtspiServer::pathOf (id)); });
 
     auto** list = static_cast<char**> (calloc ((size_t) paths.size() + 1, sizeof (char*)));
 
@@ -197,32 +203,22 @@ void AtspiServer::appendCacheItem (sd_bus_message* m, Id id) const
 
     sd_bus_message_append (m, "ii", (int32_t) tree.getIndexInParent (id), (int32_t) tree.getChildren (id).size());
 
-    sd_bus_message_open_container (m, 'a', "s");
-
-    for (auto& interface : tree.getInterfaces (id))
-        sd_bus_message_append (m, "s", interface.toRawUTF8());
-
-    sd_bus_message_close_container (m);
+    AtspiCalls::appendStrings (m, tree.getInterfaces (id));
 
     auto states = tree.getStates (id);
     sd_bus_message_append (m, "sus", tree.getName (id).toRawUTF8(), (uint32_t) tree.getRole (id), tree.getDescription (id).toRawUTF8());
-    sd_bus_message_append (m, "au", 2, (uint32_t) (states & 0xffffffffu), (uint32_t) (states >> 32));
+    AtspiCalls::appendStates (m, states);
     sd_bus_message_close_container (m);
 }
 
 //==============================================================================
 void AtspiServer::emit (Id source, const char* interface, const char* member, const char* detail, int detail1, int detail2, const std::function<void (sd_bus_message*)>& appendValue)
 {
-    sd_bus_message* signal = nullptr;
-
-    if (sd_bus_message_new_signal (bus.get(), &signal, pathOf (source).toRawUTF8(), interface, member) < 0)
-        return;
-
-    sd_bus_message_append (signal, "sii", detail, (int32_t) detail1, (int32_t) detail2);
-    appendValue (signal);
-    sd_bus_message_append (signal, "a{sv}", 0);
-    sd_bus_send (bus.get(), signal, nullptr);
-    sd_bus_message_unref (signal);
+    sendSignal (bus.get(), pathOf (source).toRawUTF8(), interface, member, [&] (sd_bus_message* signal)
+                {
+                    sd_bus_message_append (signal, "sii", detail, (int32_t) detail1, (int32_t) detail2);
+                    appendValue (signal);
+                    sd_bus_message_append (signal, "a{sv}", 0); });
 }
 
 void AtspiServer::emitWithObject (Id source, const char* member, const char* detail, int detail1, Id object)
@@ -236,28 +232,17 @@ void AtspiServer::emitWithObject (Id source, const char* member, const char* det
 
 void AtspiServer::emitAddedToCache (Id id)
 {
-    sd_bus_message* signal = nullptr;
-
-    if (sd_bus_message_new_signal (bus.get(), &signal, Atspi::cachePath, Atspi::cacheInterface, "AddAccessible") < 0)
-        return;
-
-    appendCacheItem (signal, id);
-    sd_bus_send (bus.get(), signal, nullptr);
-    sd_bus_message_unref (signal);
+    sendSignal (bus.get(), Atspi::cachePath, Atspi::cacheInterface, "AddAccessible", [this, id] (sd_bus_message* signal)
+                { appendCacheItem (signal, id); });
 }
 
 void AtspiServer::emitRemovedFromCache (Id id)
 {
-    sd_bus_message* signal = nullptr;
-
-    if (sd_bus_message_new_signal (bus.get(), &signal, Atspi::cachePath, Atspi::cacheInterface, "RemoveAccessible") < 0)
-        return;
-
-    const char* name = nullptr;
-    sd_bus_get_unique_name (bus.get(), &name);
-    sd_bus_message_append (signal, "(so)", name, pathOf (id).toRawUTF8());
-    sd_bus_send (bus.get(), signal, nullptr);
-    sd_bus_message_unref (signal);
+    sendSignal (bus.get(), Atspi::cachePath, Atspi::cacheInterface, "RemoveAccessible", [this, id] (sd_bus_message* signal)
+                {
+                    const char* name = nullptr;
+                    sd_bus_get_unique_name (bus.get(), &name);
+                    sd_bus_message_append (signal, "(so)", name, pathOf (id).toRawUTF8()); });
 }
 
 //==============================================================================

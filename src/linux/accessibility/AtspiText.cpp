@@ -261,6 +261,16 @@ juce::Rectangle<int> extentsOf (const TextTarget& t, juce::Range<int> range, Coo
     return area - tree.getExtents (id, Coordinates::screen).getPosition() + tree.getExtents (id, coordinates).getPosition();
 }
 
+int noSuchCoordinates (sd_bus_error* error, uint32_t type)
+{
+    return invalidArgs (error, "Coordinates are 0 to 2, not " + juce::String (type));
+}
+
+int replyWithArea (sd_bus_message* call, juce::Rectangle<int> area)
+{
+    return sd_bus_reply_method_return (call, "iiii", area.getX(), area.getY(), area.getWidth(), area.getHeight());
+}
+
 //==============================================================================
 int getCharacterCount (sd_bus*, const char* path, const char*, const char*, sd_bus_message* reply, void* userdata, sd_bus_error* error)
 {
@@ -385,11 +395,12 @@ int getCharacterExtents (sd_bus_message* call, void* userdata, sd_bus_error* err
     if (! t || sd_bus_message_read (call, "iu", &offset, &type) < 0)
         return -EINVAL;
 
-    if (type > (uint32_t) Coordinates::parent)
-        return invalidArgs (error, "Coordinates are 0 to 2, not " + juce::String (type));
+    auto coordinates = coordinatesOf (type);
 
-    auto area = offset >= 0 && offset < t->text.getTotalNumCharacters() ? extentsOf (*t, { offset, offset + 1 }, (Coordinates) type) : juce::Rectangle<int>();
-    return sd_bus_reply_method_return (call, "iiii", area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    if (! coordinates)
+        return noSuchCoordinates (error, type);
+
+    return replyWithArea (call, offset >= 0 && offset < t->text.getTotalNumCharacters() ? extentsOf (*t, { offset, offset + 1 }, *coordinates) : juce::Rectangle<int>());
 }
 
 int getRangeExtents (sd_bus_message* call, void* userdata, sd_bus_error* error)
@@ -401,13 +412,14 @@ int getRangeExtents (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! t || sd_bus_message_read (call, "iiu", &start, &end, &type) < 0)
         return -EINVAL;
 
-    if (type > (uint32_t) Coordinates::parent)
-        return invalidArgs (error, "Coordinates are 0 to 2, not " + juce::String (type));
+    auto coordinates = coordinatesOf (type);
+
+    if (! coordinates)
+        return noSuchCoordinates (error, type);
 
     auto length = t->text.getTotalNumCharacters();
     auto range = juce::Range<int> (juce::jlimit (0, length, (int) start), juce::jlimit (0, length, (int) end));
-    auto area = range.isEmpty() ? juce::Rectangle<int>() : extentsOf (*t, range, (Coordinates) type);
-    return sd_bus_reply_method_return (call, "iiii", area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    return replyWithArea (call, range.isEmpty() ? juce::Rectangle<int>() : extentsOf (*t, range, *coordinates));
 }
 
 int getOffsetAtPoint (sd_bus_message* call, void* userdata, sd_bus_error* error)
@@ -419,12 +431,14 @@ int getOffsetAtPoint (sd_bus_message* call, void* userdata, sd_bus_error* error)
     if (! t || sd_bus_message_read (call, "iiu", &x, &y, &type) < 0)
         return -EINVAL;
 
-    if (type > (uint32_t) Coordinates::parent)
-        return invalidArgs (error, "Coordinates are 0 to 2, not " + juce::String (type));
+    auto coordinates = coordinatesOf (type);
+
+    if (! coordinates)
+        return noSuchCoordinates (error, type);
 
     auto& tree = t->target.tree;
     auto id = t->target.id;
-    auto point = tree.toScreenPoint (id, { x, y }, (Coordinates) type);
+    auto point = tree.toScreenPoint (id, { x, y }, *coordinates);
     auto* component = tree.componentOf (id);
 
     if (! point || component == nullptr || ! component->getScreenBounds().contains (*point))

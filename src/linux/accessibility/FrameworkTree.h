@@ -44,4 +44,15 @@ bool isBlockedByModal (const juce::Component& component);
 
 /** Within its parents and its window, in the window's own units. */
 bool showsInItsWindow (const juce::AccessibilityHandler& handler);
+
+/** Every component below one, whatever its handler says, hidden ones too; each before its children. */
+template<typename Visit>
+void forEachComponentBelow (juce::Component& parent, Visit&& visit)
+{
+    for (auto* child : parent.getChildren())
+    {
+        visit (*child);
+        forEachComponentBelow (*child, visit);
+    }
+}
 } // namespace FrameworkTree

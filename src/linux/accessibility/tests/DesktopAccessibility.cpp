@@ -246,17 +246,9 @@ bool DesktopAccessibility::everyoneHasAnswered()
 }
 
 //==============================================================================
-DesktopAccessibility::Answer DesktopAccessibility::call (const std::string& path, const std::string& interface, const std::string& member, const std::function<void (sd_bus_message*)>& append)
+sd_bus_message* DesktopAccessibility::replyTo (sd_bus_message* request)
 {
-    sd_bus_message* request = nullptr;
     sd_bus_message* reply = nullptr;
-    auto fullInterface = interface.find ('.') == std::string::npos ? "org.a11y.atspi." + interface : interface;
-
-    if (sd_bus_message_new_method_call (bus->get(), &request, application.c_str(), path.c_str(), fullInterface.c_str(), member.c_str()) < 0)
-        return { "cannot make the call", {} };
-
-    if (append)
-        append (request);
 
     auto gotReply = [] (sd_bus_message* m, void* out, sd_bus_error*) -> int
     {
@@ -269,6 +261,22 @@ DesktopAccessibility::Answer DesktopAccessibility::call (const std::string& path
     bus->watch();
     waitFor ([&reply]
              { return reply != nullptr; });
+
+    return reply;
+}
+
+DesktopAccessibility::Answer DesktopAccessibility::call (const std::string& path, const std::string& interface, const std::string& member, const std::function<void (sd_bus_message*)>& append)
+{
+    sd_bus_message* request = nullptr;
+    auto fullInterface = interface.find ('.') == std::string::npos ? "org.a11y.atspi." + interface : interface;
+
+    if (sd_bus_message_new_method_call (bus->get(), &request, application.c_str(), path.c_str(), fullInterface.c_str(), member.c_str()) < 0)
+        return { "cannot make the call", {} };
+
+    if (append)
+        append (request);
+
+    auto* reply = replyTo (request);
 
     if (reply == nullptr)
         return { "no answer", {} };
@@ -530,22 +538,10 @@ void DesktopAccessibility::readTree (const std::string& path, int depth, std::ve
 std::vector<std::string> DesktopAccessibility::childrenOf (const std::string& path)
 {
     std::vector<std::string> children;
-    sd_bus_message* reply = nullptr;
     sd_bus_message* request = nullptr;
 
     sd_bus_message_new_method_call (bus->get(), &request, application.c_str(), path.c_str(), Atspi::accessibleInterface, "GetChildren");
-
-    auto gotReply = [] (sd_bus_message* m, void* out, sd_bus_error*) -> int
-    {
-        *static_cast<sd_bus_message**> (out) = sd_bus_message_ref (m);
-        return 0;
-    };
-
-    sd_bus_call_async (bus->get(), nullptr, request, gotReply, &reply, 0);
-    sd_bus_message_unref (request);
-    bus->watch();
-    waitFor ([&reply]
-             { return reply != nullptr; });
+    auto* reply = replyTo (request);
 
     if (reply != nullptr && ! sd_bus_message_is_method_error (reply, nullptr) && sd_bus_message_enter_container (reply, 'a', "(so)") > 0)
     {

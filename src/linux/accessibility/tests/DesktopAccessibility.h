@@ -94,6 +94,9 @@ private:
         std::string value;
     };
 
+    /** Sends the request, which it takes, and runs the loop for its reply: nullptr if none came. */
+    sd_bus_message* replyTo (sd_bus_message* request);
+
     std::string textOf (sd_bus_message* m, bool statesAsNames);
     std::string textOfOne (sd_bus_message* m, bool statesAsNames);
     std::vector<std::string> childrenOf (const std::string& path);
