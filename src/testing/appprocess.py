@@ -77,17 +77,22 @@ class WindowManager:
         self.home = tempfile.mkdtemp(prefix="tamrin-wm-")
         # Seen once on a loaded machine: openbox ending at once; a second start then works.
         for attempt in range(3):
-            self.process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(xvfb.env(), HOME=self.home),
+            ready = os.path.join(self.home, f"ready-{attempt}")
+            self.process = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {ready}"],
+                                            env=dict(xvfb.env(), HOME=self.home),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-            if self._wait_until_managing(xvfb):
+            if self._wait_until_managing(ready):
                 return
         raise AssertionError(f"the window manager did not start: {self.process.communicate()[1]}")
 
-    def _wait_until_managing(self, xvfb):
+    def _wait_until_managing(self, ready):
+        # Not its mark on the root window, which it sets early in its start: a
+        # window mapped between that and the end of its start was seen never
+        # to be managed. It runs the start-up command once it is running.
         def managing_or_ended():
             if self.process.poll() is not None:
                 return "ended"
-            return "window id" in xvfb.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False) and "managing"
+            return os.path.exists(ready) and "managing"
         try:
             return wait_until(managing_or_ended, "the window manager manages the screen", timeout=20) == "managing"
         except AssertionError:

@@ -24,7 +24,10 @@ class Fluxbox:
         self.home = tempfile.mkdtemp(prefix="tamrin-wm-")
         self.process = subprocess.Popen(["fluxbox"], env=dict(xvfb.env(), HOME=self.home),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: "window id" in xvfb.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False),
+        # Its mark on the root window comes early in its start; a window it took in
+        # before its style was read was seen put a title bar's height too low. The
+        # work area, which its toolbar's height makes, comes after that.
+        wait_until(lambda: "_NET_WORKAREA(CARDINAL)" in xvfb.run("xprop", "-root", "_NET_WORKAREA", check=False),
                    "fluxbox manages the screen", timeout=20)
 
     def stop(self):
@@ -95,8 +98,16 @@ class PlacementTest(unittest.TestCase):
         return app
 
     def assertAt(self, app, geometry, what):
-        wait_until(lambda: app.still_running(what) or app.geometry() == geometry,
-                   f"the window is at {geometry} {what}", timeout=10, interval=0.02)
+        seen = []
+
+        def there():
+            app.still_running(what)
+            seen.append(app.geometry())
+            return seen[-1] == geometry
+        try:
+            wait_until(there, f"the window is at {geometry} {what}", timeout=10, interval=0.02)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; it is at {seen[-1]}") from None
 
     def test_at_start_the_window_is_whole_in_the_work_area_or_from_its_top_left(self):
         # (window manager, screen, factor, dpi, panel): (x, y, width, height)
