@@ -107,6 +107,36 @@ protected:
         home.writeSettings (xml + "</PROPERTIES>\n");
     }
 
+    /** The user settings file holding this routing. */
+    void storeRouting (const Routing& stored)
+    {
+        storeSettings ({ { "StereoMode", stored.stereoMode ? "1" : "0" },
+                         { "VolumeMix", juce::String (stored.volumeMix).toRawUTF8() },
+                         { "VolumeCh1", juce::String (stored.volumeChannel1).toRawUTF8() },
+                         { "VolumeCh2", juce::String (stored.volumeChannel2).toRawUTF8() } });
+    }
+
+    /** The ports the system lists: the sequencer's own, and the amplifier's stand-in where it is plugged in. */
+    void listPorts (bool amplifier)
+    {
+        ports.names = amplifier ? juce::StringArray ("Midi Through Port-0", "TAMRIN Sim") : juce::StringArray ("Midi Through Port-0");
+    }
+
+    /** The device list holds these ports in order, each item naming its port,
+        the ids counted from 1 (a fatal failure where the count differs).
+    */
+    void expectListed (const PortNames& names)
+    {
+        auto& list = cbDeviceSelect();
+        ASSERT_EQ ((size_t) list.getNumItems(), names.size());
+
+        for (int i = 0; i < (int) names.size(); ++i)
+        {
+            EXPECT_EQ (list.getItemId (i), i + 1);
+            EXPECT_EQ (list.getItemText (i), names[(size_t) i]);
+        }
+    }
+
     /** The six routing widgets that are visible, by component name, in the panel's order. */
     std::vector<std::string> visibleRoutingWidgets()
     {

@@ -1,6 +1,7 @@
 // The routing mode: which widgets show in each state, what reaches the
 // amplifier at start-up and on every click on a mode button.
 
+#include "testing/CaseTable.h"
 #include "testing/PanelSpy.h"
 
 namespace
@@ -74,10 +75,7 @@ const DisplayCase displayCases[] = {
     { "NothingSelectedAfterSplit", "0", true, noRoutingWidgets, "Sensitivity Ch1 (dB)", 3.0, 5.0, concat (concat ({ "open TAMRIN" }, splitSet), { "close TAMRIN" }) },
 };
 
-class DisplayStates : public RoutingModeTest
-    , public ::testing::WithParamInterface<DisplayCase>
-{
-};
+using DisplayStates = CaseTable<RoutingModeTest, DisplayCase>;
 } // namespace
 
 TEST_P (DisplayStates, ShowTheirWidgetsAndSendTheirSetWithoutCallingAnyListener)
@@ -117,8 +115,7 @@ TEST_P (DisplayStates, ShowTheirWidgetsAndSendTheirSetWithoutCallingAnyListener)
 INSTANTIATE_TEST_SUITE_P (RoutingMode,
                           DisplayStates,
                           ::testing::ValuesIn (displayCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 namespace
@@ -139,10 +136,7 @@ const StoredModeCase storedModeCases[] = {
     { "Split", "0", false, true, false, splitSet },
 };
 
-class StartUp : public RoutingModeTest
-    , public ::testing::WithParamInterface<StoredModeCase>
-{
-};
+using StartUp = CaseTable<RoutingModeTest, StoredModeCase>;
 } // namespace
 
 TEST_P (StartUp, SwitchesOnTheStoredModeAndSendsItOnlyOnceThePortOpens)
@@ -173,8 +167,7 @@ TEST_P (StartUp, SwitchesOnTheStoredModeAndSendsItOnlyOnceThePortOpens)
 INSTANTIATE_TEST_SUITE_P (RoutingMode,
                           StartUp,
                           ::testing::ValuesIn (storedModeCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 TEST_F (RoutingModeTest, StereoMixToSplitSendsTheSplitSetTwice)
