@@ -188,6 +188,9 @@ protected:
 /** The Stereo Mix set with every level at 0, as it reaches a newly opened port. */
 inline const Events stereoMixAtZero { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00" };
 
+/** The Split set with channel 1 at 3 and channel 2 at 5. */
+inline const Events splitAt3And5 { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" };
+
 inline Events concat (Events first, const Events& second)
 {
     first.insert (first.end(), second.begin(), second.end());

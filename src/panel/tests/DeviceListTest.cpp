@@ -168,16 +168,7 @@ TEST_F (WatchedPanelTest, RefreshClosesAtOnceAndReopensOnlyAfterItHasReturned)
 
     EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(),
-               (Events { "open TAMRIN",
-                         "B0 63 01",
-                         "B0 62 08",
-                         "B0 06 01",
-                         "B0 63 01",
-                         "B0 62 0A",
-                         "B0 06 03",
-                         "B0 63 01",
-                         "B0 62 0B",
-                         "B0 06 05" }));
+               concat ({ "open TAMRIN" }, splitAt3And5));
     EXPECT_EQ (ports.openPorts, 1);
     EXPECT_EQ (visibleRoutingWidgets(), splitWidgets);
 }

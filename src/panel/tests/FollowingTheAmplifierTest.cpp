@@ -225,16 +225,7 @@ TEST_F (WatchedPanelTest, ABurstOfChangesIsOneUpdateAndOneSetForTheStoredMode)
 
     EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(),
-               (Events { "open TAMRIN MIDI 1",
-                         "B0 63 01",
-                         "B0 62 08",
-                         "B0 06 01",
-                         "B0 63 01",
-                         "B0 62 0A",
-                         "B0 06 03",
-                         "B0 63 01",
-                         "B0 62 0B",
-                         "B0 06 05" }));
+               concat ({ "open TAMRIN MIDI 1" }, splitAt3And5));
     EXPECT_EQ (visibleRoutingWidgets(), splitWidgets);
 }
 
