@@ -3,7 +3,6 @@ window is open: the kernel's USB audio driver gives its card and its port, as
 a user's amplifier does, and the bytes are read where the device receives them.
 Made where the kernel can make such a device (the suite's QEMU guest)."""
 
-import os
 import sys
 import time
 import unittest
@@ -27,13 +26,7 @@ APP_CLIENT = "Tamrin Mirovel"
 class UsbAmplifierTest(EndToEndTest):
     @classmethod
     def setUpClass(cls):
-        # It loads kernel modules and adds a USB device: only in the throw-away
-        # guest, where its absence is a failure.
-        if os.environ.get("TAMRIN_EMULATED") != "1":
-            raise unittest.SkipTest("a USB amplifier is made only in the suite's QEMU guest")
-        why = usbamplifier.unavailable()
-        if why:
-            raise AssertionError(f"no USB amplifier in the guest: {why}")
+        usbamplifier.required()
         super().setUpClass()
 
     def make_amplifier(self):
