@@ -18,15 +18,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import usbamplifier  # noqa: E402
 from appprocess import settings_xml  # noqa: E402
 from crashes import CrashRecorder  # noqa: E402
+from storedsplit import SPLIT_SET, STORED_SPLIT  # noqa: E402
 from usbamplifier import UsbAmplifier  # noqa: E402
 from wine import WineTest, died_in_midi_notify, program, stored_values  # noqa: E402
-
-STORED = {"VolumeMix": "4", "VolumeCh1": "2", "VolumeCh2": "6", "StereoMode": "0"}
-SPLIT_SET = [
-    "B0 63 01", "B0 62 08", "B0 06 01",  # (1, 8, 1) Split
-    "B0 63 01", "B0 62 0A", "B0 06 02",  # (1, 10, 2)
-    "B0 63 01", "B0 62 0B", "B0 06 06",  # (1, 11, 6)
-]
 
 
 class WindowUnderWineToTheUsbAmplifier(WineTest):
@@ -41,7 +35,7 @@ class WindowUnderWineToTheUsbAmplifier(WineTest):
         self.prefix.forget_the_user()
         os.makedirs(os.path.dirname(self.prefix.settings_file()), exist_ok=True)
         with open(self.prefix.settings_file(), "w", encoding="utf-8") as f:
-            f.write(settings_xml(**STORED))
+            f.write(settings_xml(**STORED_SPLIT))
         amp = UsbAmplifier()
         self.addCleanup(amp.remove)
         amp.plug_in()
@@ -57,7 +51,7 @@ class WindowUnderWineToTheUsbAmplifier(WineTest):
         self.assertEqual(ended, 0, err)
         status = app.wait(120)
         self.assertEqual(app.windows(), [])
-        self.assertEqual(stored_values(self.prefix.settings_file()), STORED)
+        self.assertEqual(stored_values(self.prefix.settings_file()), STORED_SPLIT)
         crashed = self.crashes.threads()
         if died_in_midi_notify(status, crashed):
             status, crashed = 0, []
