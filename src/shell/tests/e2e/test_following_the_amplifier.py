@@ -10,7 +10,7 @@ import panelactions as panel
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
 from peerprocess import Peer, output_port_names
-from storedsplit import SPLIT_SET, STORED_SPLIT
+from midisets import SPLIT_SET, STORED_SPLIT
 
 STORED = settings_xml(**STORED_SPLIT)
 

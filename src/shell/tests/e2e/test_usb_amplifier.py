@@ -11,7 +11,7 @@ import panelactions as panel
 import usbamplifier
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
-from storedsplit import SPLIT_SET, STORED_SPLIT
+from midisets import SPLIT_SET, STORED_SPLIT
 from usbamplifier import PORT, UsbAmplifier, writers_to
 
 STORED = settings_xml(**STORED_SPLIT)

@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import usbamplifier  # noqa: E402
 from appprocess import settings_xml  # noqa: E402
 from crashes import CrashRecorder  # noqa: E402
-from storedsplit import SPLIT_SET, STORED_SPLIT  # noqa: E402
+from midisets import SPLIT_SET, STORED_SPLIT  # noqa: E402
 from usbamplifier import UsbAmplifier  # noqa: E402
 from wine import WineTest, died_in_midi_notify, program, stored_values  # noqa: E402
 
