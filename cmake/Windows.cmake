@@ -149,6 +149,7 @@ if (GTest_FOUND)
         src/amplifier/tests/NrpnWriterTest.cpp
         src/linux/desktop/tests/DesktopScaleTest.cpp
         src/linux/desktop/tests/ScaledPlacementTest.cpp
+        src/linux/instance/tests/StartupNotificationTest.cpp
         src/linux/instance/tests/windows/SecondLaunchWindowsTest.cpp
         src/ctl/tests/CommandLineTest.cpp
         src/midi/tests/Utf8PortNamesTest.cpp
@@ -167,7 +168,7 @@ if (GTest_FOUND)
         src/linux/instance/tests/windows/UserInstanceLockWindowsTest.cpp
         src/settings/tests/windows/SaveOnWindowsTest.cpp)
 
-    add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMainWindows.cpp ${tamrin_windows_tests})
+    add_executable (tamrin_tests_windows EXCLUDE_FROM_ALL src/testing/TestMain.cpp ${tamrin_windows_tests})
     # Windows versions of the tests' own helpers come first.
     target_include_directories (tamrin_tests_windows BEFORE PRIVATE src/testing/windows)
     target_link_libraries (tamrin_tests_windows PRIVATE tamrin_gui tamrin_ctl GTest::gtest)

@@ -28,6 +28,12 @@ if ! { [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; }; then
     guest=$beside
 fi
 
+windows_stages() {
+    stage "windows" nice -n 10 scripts/check-windows.sh || return 1
+    # Its bytes end to end, in the guest, to the amplifier as a real USB device.
+    stage "windows in the guest" nice -n 10 scripts/check-windows-guest.sh
+}
+
 # The sanitized programs first, then their end-to-end suite in its guest;
 # the plain programs beside them at a lower priority, then the plain suite in
 # a guest of its own; the test programs of both trees and the shorter checks
@@ -45,6 +51,14 @@ if [ "$failed" = 0 ]; then
     # As a user, MIDI on a real ALSA sequencer; in a QEMU guest where there is none.
     beside "e2e plain" stage "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
     e2e_plain=$beside
+
+    # The Windows build and its checks under Wine, in what the guests and the
+    # Linux checks leave: a tree, a Wine prefix and displays of their own;
+    # TAMRIN_WINDOWS=0 leaves them out.
+    if [ "${TAMRIN_WINDOWS:-1}" != 0 ]; then
+        beside windows windows_stages
+        windows=$beside
+    fi
 
     stage "build plain" nice -n 5 cmake --build --preset default || failed=1
 
@@ -74,11 +88,5 @@ if [ -n "${fuzz:-}" ] && finish "$fuzz"; then
     stage "fuzzers" scripts/check-fuzz.sh 30 || failed=1
 fi
 
-# The Windows build and its checks under Wine, after every Linux stage, which it
-# leaves as they were; TAMRIN_WINDOWS=0 leaves it out.
-if [ "${TAMRIN_WINDOWS:-1}" != 0 ]; then
-    stage "windows" scripts/check-windows.sh || failed=1
-    # Its bytes end to end, in the guest, to the amplifier as a real USB device.
-    stage "windows in the guest" scripts/check-windows-guest.sh || failed=1
-fi
+[ -z "${windows:-}" ] || finish "$windows" || true
 [ "$failed" = 0 ]

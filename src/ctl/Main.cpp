@@ -6,19 +6,49 @@
 
 #include <iostream>
 
+#if JUCE_WINDOWS
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
+namespace
+{
+/** Each argument as given: none trimmed, unquoted or dropped when empty. */
+juce::StringArray getArguments ([[maybe_unused]] int argc, [[maybe_unused]] char* argv[])
+{
+    juce::StringArray arguments;
+
+#if JUCE_WINDOWS
+    // As Windows keeps them, in UTF-16: main's own are in the ANSI code page,
+    // where a name outside it comes out as question marks.
+    int count = 0;
+
+    if (auto** words = CommandLineToArgvW (GetCommandLineW(), &count); words != nullptr)
+    {
+        for (int i = 1; i < count; ++i)
+            arguments.add (juce::String (words[i]));
+
+        LocalFree (words);
+    }
+#else
+    // In UTF-8.
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+#endif
+
+    return arguments;
+}
+} // namespace
+
 int main (int argc, char* argv[])
 {
     // First of all: the framework opens files and sockets from the start.
     occupyClosedStandardStreams();
 
-    juce::ScopedJuceInitialiser_GUI framework; // the message loop, without any display
+    juce::ScopedJuceInitialiser_GUI framework; // the message loop, without any window
 
-    // Each argument as given, in UTF-8: none trimmed, unquoted or dropped when empty.
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
+    auto arguments = getArguments (argc, argv);
     StandardOutput standardOutput;
     auto ports = MidiPorts::openSystemPorts ("tamrinctl", MidiPorts::SystemError::leftToCaller);
     auto status = runTamrinctl (arguments, *ports, std::cout, std::cerr);

@@ -6,23 +6,62 @@
 #include <iostream>
 
 #include <fcntl.h>
+
+#if JUCE_WINDOWS
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
+
+namespace
+{
+// The C library's descriptors, through each system's own calls.
+#if JUCE_WINDOWS
+// A program started without a console, or with a stream closed, has no handle
+// behind that descriptor.
+bool isClosed (int stream) { return _get_osfhandle (stream) == -1; }
+
+int openNullDevice (bool forWriting) { return _open ("NUL", forWriting ? _O_WRONLY : _O_RDONLY); }
+
+void moveDescriptor (int from, int to)
+{
+    _dup2 (from, to);
+    _close (from);
+}
+
+// Through the C library's descriptor, in its text mode, as std::cout writes.
+int writeToStandardOutput (const char* data, size_t size) { return _write (1, data, (unsigned int) size); }
+#else
+bool isClosed (int stream)
+{
+    return fcntl (stream, F_GETFD) == -1 && errno == EBADF;
+}
+
+int openNullDevice (bool forWriting) { return open ("/dev/null", forWriting ? O_WRONLY : O_RDONLY); }
+
+void moveDescriptor (int from, int to)
+{
+    dup2 (from, to);
+    close (from);
+}
+
+ssize_t writeToStandardOutput (const char* data, size_t size) { return ::write (STDOUT_FILENO, data, size); }
+#endif
+} // namespace
 
 void occupyClosedStandardStreams()
 {
-    // In order: open() takes the lowest free number, which is the stream's own.
-    for (auto stream : { STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO })
+    // In order: opening takes the lowest free number, which is the stream's own.
+    // The stand-in is opened the other way round, so that its use fails.
+    for (auto stream : { 0, 1, 2 })
     {
-        if (fcntl (stream, F_GETFD) != -1 || errno != EBADF)
+        if (! isClosed (stream))
             continue;
 
-        auto standIn = open ("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        auto standIn = openNullDevice (stream == 0);
 
         if (standIn >= 0 && standIn != stream)
-        {
-            dup2 (standIn, stream);
-            close (standIn);
-        }
+            moveDescriptor (standIn, stream);
     }
 }
 
@@ -60,7 +99,7 @@ int StandardOutput::sync()
 
     while (left > 0 && error == 0)
     {
-        auto written = ::write (STDOUT_FILENO, data, left);
+        auto written = writeToStandardOutput (data, left);
 
         if (written > 0)
         {

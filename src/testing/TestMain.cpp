@@ -6,8 +6,10 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-    // The panel is drawn and driven without any display.
+#if ! JUCE_WINDOWS
+    // The panel is drawn and driven without any display (Windows needs none of its own).
     setenv ("DISPLAY", ":-1", 1);
+#endif
 
     juce::ScopedJuceInitialiser_GUI framework;
     PanelLookAndFeel lookAndFeel;

@@ -227,7 +227,12 @@ class App:
         """Keys pressed one after the other, as xdotool names them ("ctrl+q", "Tab")."""
         # Without a window manager the keyboard focus follows the pointer.
         left, top, width, height = self.geometry()
-        self.xvfb.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + 60), "key", *keys)
+        x, y = left + width // 2, top + 60
+        # xdotool's --sync waits some 15 s for a motion when the pointer is already there.
+        if f"X={x}\nY={y}\n" in self.xvfb.run("xdotool", "getmouselocation", "--shell"):
+            self.xvfb.run("xdotool", "key", *keys)
+        else:
+            self.xvfb.run("xdotool", "mousemove", "--sync", str(x), str(y), "key", *keys)
 
     def screenshot(self, path):
         self.xvfb.run("import", "-window", self.window, path)

@@ -57,6 +57,25 @@ class Orca:
 
         return wait_until(found, f"Orca's log has {text!r}", timeout=self.timeout, interval=0.05)
 
+    def wait_to_say(self, pattern, after):
+        """Waits until Orca says something that matches, after the given line
+        number; the number of the line that ends the event in which it says
+        it. Failing, it tells what Orca said meanwhile and its log's last lines."""
+
+        def said():
+            if self.process.poll() is not None:
+                raise AssertionError(f"Orca ended: {self.process.returncode}")
+            lines = self.lines()[after:]
+            return next((after + i + 1 for i, line in enumerate(lines) if "SPEECH OUTPUT" in line
+                         and re.search(pattern, line)), None)
+
+        try:
+            line = wait_until(said, f"Orca says {pattern!r}", timeout=self.timeout, interval=0.05)
+        except AssertionError as e:
+            tail = "\n".join(self.lines()[-60:])
+            raise AssertionError(f"{e}\nOrca said meanwhile: {self.spoken_since(after)}\nits log ends:\n{tail}") from None
+        return self.wait_for("TOTAL PROCESSING TIME", after=line)
+
     def command(self, handler, press):
         """Presses the keys (press()), waits until Orca has run the command named
         and finished with that key; what it said for it."""

@@ -7,9 +7,19 @@
 
 std::string StartupNotification::takeStartupId()
 {
+#if JUCE_WINDOWS
+    // Windows has no launch sequence to end: a launcher's busy cursor stops
+    // once the program waits for input. The id is still taken out, so that no
+    // program started from here inherits a launch that was not its own.
+    // Windows keeps the environment as UTF-16: the id's bytes are its UTF-8.
+    auto startupId = juce::SystemStats::getEnvironmentVariable ("DESKTOP_STARTUP_ID", {}).toStdString();
+    _wputenv_s (L"DESKTOP_STARTUP_ID", L"");
+#else
     auto* value = std::getenv ("DESKTOP_STARTUP_ID");
     std::string startupId (value != nullptr ? value : "");
     unsetenv ("DESKTOP_STARTUP_ID");
+#endif
+
     return startupId;
 }
 

@@ -25,7 +25,8 @@ class OrcaTest(OnADesktop):
         self.addCleanup(self.orca.stop)
         mark = len(self.orca.lines())
         _, self.window = open_window_or_yardstick(self.addCleanup, self.xvfb, session, self.bus, name)
-        self.orca.wait_for("frame", after=mark)
+        # Orca has taken the window in once it speaks of its frame; a key before that may go nowhere.
+        self.orca.wait_to_say(r"\bframe\b", after=mark)
 
     def press(self, *keys):
         return lambda: self.xvfb.run("xdotool", "key", "--delay", "50", *keys)
@@ -38,7 +39,7 @@ class OrcaTest(OnADesktop):
                     # The window focuses its first control at the first Tab, which Orca lets through.
                     mark = len(self.orca.lines())
                     self.press("Tab")()
-                    self.orca.wait_for("combo box", after=mark)
+                    self.orca.wait_to_say("Device Connection: combo box", after=mark)
 
                 heard = {"where am I": self.orca.command("Perform the basic Where Am I operation", self.press("KP_Enter"))}
                 self.assertTrue(heard["where am I"])

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_WINDOWS
+#include <windows.h>
+#endif
+
 namespace
 {
 struct StartupIdCase
@@ -66,14 +70,40 @@ TEST (StartupId, ReachesTheBusAsValidUtf8WithItsTime)
     }
 }
 
+namespace
+{
+// The environment that a program started from here would inherit, and end the sequence with.
+#if JUCE_WINDOWS
+// Windows keeps the environment as UTF-16: the id's bytes are its UTF-8.
+const std::pair<const wchar_t*, std::string> environmentCases[] = {
+    { L"launcher-1_TIME42", "launcher-1_TIME42" },
+    { L"\u00e9t\u00e9 \u20ac_TIME7", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac_TIME7" },
+};
+
+void giveStartupId (const wchar_t* id) { _wputenv_s (L"DESKTOP_STARTUP_ID", id); }
+
+bool hasStartupId() { return GetEnvironmentVariableW (L"DESKTOP_STARTUP_ID", nullptr, 0) != 0 || _wgetenv (L"DESKTOP_STARTUP_ID") != nullptr; }
+#else
+const std::pair<const char*, std::string> environmentCases[] = {
+    { "launcher-1_TIME42", "launcher-1_TIME42" },
+    { "bytes-\xff\xfe_TIME7", "bytes-\xff\xfe_TIME7" },
+};
+
+void giveStartupId (const char* id) { setenv ("DESKTOP_STARTUP_ID", id, 1); }
+
+bool hasStartupId() { return std::getenv ("DESKTOP_STARTUP_ID") != nullptr; }
+#endif
+} // namespace
+
 TEST (StartupId, IsTakenOutOfTheEnvironmentAsItsBytes)
 {
-    setenv ("DESKTOP_STARTUP_ID", "launcher-1_TIME42", 1);
+    for (auto& [given, taken] : environmentCases)
+    {
+        SCOPED_TRACE (taken);
+        giveStartupId (given);
 
-    EXPECT_EQ (StartupNotification::takeStartupId(), "launcher-1_TIME42");
-    EXPECT_EQ (std::getenv ("DESKTOP_STARTUP_ID"), nullptr) << "a program started from here would end the sequence";
-    EXPECT_EQ (StartupNotification::takeStartupId(), "") << "without one";
-
-    setenv ("DESKTOP_STARTUP_ID", "bytes-\xff\xfe_TIME7", 1);
-    EXPECT_EQ (StartupNotification::takeStartupId(), "bytes-\xff\xfe_TIME7");
+        EXPECT_EQ (StartupNotification::takeStartupId(), taken);
+        EXPECT_FALSE (hasStartupId()) << "a program started from here would end the sequence";
+        EXPECT_EQ (StartupNotification::takeStartupId(), "") << "without one";
+    }
 }

@@ -1,0 +1,111 @@
+"""Orca on the panel with the amplifier's port on a real ALSA sequencer: a
+user Tabs to the mode pair and to the level slider, raises the level with an
+arrow key and asks where am I; Orca says each control, its state and value,
+and the amplifier hears the change once: the keys pass through the reader
+neither swallowed nor doubled. Flat review reads the whole window, and learn
+mode names a key without it reaching the panel. Debian's Orca, its debug log
+read for what it says, on a desktop with a window manager."""
+
+import os
+import unittest
+
+from appprocess import TemporaryHome, WindowManager
+from e2ecase import EndToEndTest
+from orcareader import Orca
+from screenreader import TIMEOUT, AccessibilityBus
+from sessionbus import SessionBus
+from test_amplifier_link import STEREO_MIX_SET_AT_DEFAULTS
+
+# Orca under an emulated CPU takes minutes to start and seconds a key.
+PATIENCE = TIMEOUT * (5 if os.environ.get("TAMRIN_EMULATED") == "1" else 1)
+
+
+class OrcaAndTheAmplifierTest(EndToEndTest):
+    def start(self):
+        wm = WindowManager.start(self.xvfb)
+        if wm is None:
+            raise AssertionError("no window manager installed (openbox)")
+        self.addCleanup(wm.stop)
+        session = SessionBus()
+        self.addCleanup(session.stop)
+        self.bus = AccessibilityBus(self.xvfb, session)
+        self.addCleanup(self.bus.stop)
+        self.bus.set_status(screen_reader=True)
+        self.orca = Orca(self.bus, PATIENCE)
+        self.addCleanup(self.orca.stop)
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+
+        self.start_peer()
+        mark = len(self.orca.lines())
+        with self.expect_sent(STEREO_MIX_SET_AT_DEFAULTS):
+            app = self.start_app(home, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
+        # Orca has taken the window in once it speaks of its frame; a key before that may go nowhere.
+        self.orca.wait_to_say(r"\bframe\b", after=mark)
+        return app
+
+    def heard(self, key, what):
+        """Presses the key; what Orca says for it, up to the end of the event
+        in which it says something that matches."""
+        mark = len(self.orca.lines())
+        self.xvfb.run("xdotool", "key", key)
+        return self.orca.spoken(mark, self.orca.wait_to_say(what, after=mark))
+
+    def press(self, key):
+        return lambda: self.xvfb.run("xdotool", "key", key)
+
+    def test_orca_says_the_mode_pair_the_slider_its_change_where_am_i_the_window_in_review_and_learn_mode(self):
+        self.start()
+        heard = {}
+
+        # The device list, Refresh, then the mode pair: nothing is sent on the way. Each key
+        # waits for what Orca says of it: Orca passes over a focus that has already moved on.
+        heard["Tab to the device list"] = self.heard("Tab", "Device Connection: combo box")
+        heard["Tab to Refresh"] = self.heard("Tab", "Refresh push button")
+        heard["Tab to the mode pair"] = self.heard("Tab", "Stereo Mix")
+        heard["Tab to the level slider"] = self.heard("Tab", "Sensitivity")
+        with self.expect_sent(["B0 06 01"]):  # (1, 9, 1): the number was the last one sent
+            heard["Up on the slider"] = self.heard("Up", r"\b1\b")
+        heard["where am I on the slider"] = self.orca.command("Perform the basic Where Am I operation", self.press("KP_Enter"))
+
+        # Flat review from the slider's line up to the title bar, then down to the version:
+        # the whole window as drawn, with the mode pair and the level that take the focus.
+        review = [self.orca.command("Speak the current flat review line", self.press("KP_Up"))]
+        for _ in range(3):
+            review.append(self.orca.command("Move flat review to the beginning of the previous line", self.press("KP_Home")))
+        for _ in range(10):
+            review.append(self.orca.command("Move flat review to the beginning of the next line", self.press("KP_Prior")))
+        heard["flat review, line by line"] = review
+
+        heard["learn mode"] = self.orca.command("Enter learn mode", self.press("Insert+h"))
+        mark = len(self.orca.lines())
+        self.press("KP_Enter")()
+        self.orca.wait_for("Where Am I", after=mark)
+        heard["learn mode: KP_Enter"] = self.orca.spoken_since(mark)
+        mark = len(self.orca.lines())
+        self.press("Escape")()
+        self.orca.wait_for("Exiting learn mode", after=mark)
+        # Orca's own keys all: not one byte more to the amplifier.
+        self.assert_nothing_more()
+
+        print()
+        for what, said in heard.items():
+            print(f"  {what}: {said}")
+        mode = " ".join(heard["Tab to the mode pair"])
+        # Orca says a checked radio button is selected.
+        self.assertRegex(mode, r"Stereo Mix\. selected radio button")
+        self.assertNotIn("not selected", mode)
+        slider = " ".join(heard["Tab to the level slider"])
+        self.assertRegex(slider, r"Sensitivity \(dB\).*slider.*\b0\b")
+        self.assertRegex(" ".join(heard["Up on the slider"]), r"\b1\b")
+        self.assertRegex(" ".join(heard["where am I on the slider"]), r"Sensitivity \(dB\).*slider.*\b1\b")
+        read = " ".join(" ".join(line) for line in review)
+        for drawn in ("Device Connection:", "Refresh", "Stereo Mix", "Split", "Sensitivity (dB)",
+                      "This application allows the user", "V1.2"):
+            self.assertIn(drawn, read)
+        self.assertIn("Entering learn mode.", " ".join(heard["learn mode"]))
+        self.assertIn("Where Am I", " ".join(heard["learn mode: KP_Enter"]))
+
+
+if __name__ == "__main__":
+    unittest.main()
