@@ -107,6 +107,36 @@ protected:
         home.writeSettings (xml + "</PROPERTIES>\n");
     }
 
+    /** The user settings file holding this routing. */
+    void storeRouting (const Routing& stored)
+    {
+        storeSettings ({ { "StereoMode", stored.stereoMode ? "1" : "0" },
+                         { "VolumeMix", juce::String (stored.volumeMix).toRawUTF8() },
+                         { "VolumeCh1", juce::String (stored.volumeChannel1).toRawUTF8() },
+                         { "VolumeCh2", juce::String (stored.volumeChannel2).toRawUTF8() } });
+    }
+
+    /** The ports the system lists: the sequencer's own, and the amplifier's stand-in where it is plugged in. */
+    void listPorts (bool amplifier)
+    {
+        ports.names = amplifier ? juce::StringArray ("Midi Through Port-0", "TAMRIN Sim") : juce::StringArray ("Midi Through Port-0");
+    }
+
+    /** The device list holds these ports in order, each item naming its port,
+        the ids counted from 1 (a fatal failure where the count differs).
+    */
+    void expectListed (const PortNames& names)
+    {
+        auto& list = cbDeviceSelect();
+        ASSERT_EQ ((size_t) list.getNumItems(), names.size());
+
+        for (int i = 0; i < (int) names.size(); ++i)
+        {
+            EXPECT_EQ (list.getItemId (i), i + 1);
+            EXPECT_EQ (list.getItemText (i), names[(size_t) i]);
+        }
+    }
+
     /** The six routing widgets that are visible, by component name, in the panel's order. */
     std::vector<std::string> visibleRoutingWidgets()
     {
@@ -157,6 +187,9 @@ protected:
 
 /** The Stereo Mix set with every level at 0, as it reaches a newly opened port. */
 inline const Events stereoMixAtZero { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00" };
+
+/** The Split set with channel 1 at 3 and channel 2 at 5. */
+inline const Events splitAt3And5 { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" };
 
 inline Events concat (Events first, const Events& second)
 {

@@ -6,7 +6,8 @@ import os
 import re
 import subprocess
 import threading
-import time
+
+from arrivals import Arrivals
 
 PEER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "midipeer.py")
 SEQUENCER_CLIENTS = "/proc/asound/seq/clients"
@@ -20,14 +21,13 @@ def output_port_names():
     return ports
 
 
-class Peer:
+class Peer(Arrivals):
     """A virtual ALSA input port with the given name; received messages are
     lines of hex ("B0 63 01"), kept as (monotonic time, line)."""
 
     def __init__(self, name="TAMRIN Sim"):
+        super().__init__()
         self.name = name
-        self.received = []
-        self.arrived = threading.Condition()
         self.process = subprocess.Popen(["/usr/bin/python3", PEER, name],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         ready = self.process.stderr.readline()
@@ -39,24 +39,7 @@ class Peer:
 
     def _read(self):
         for line in self.process.stdout:
-            with self.arrived:
-                self.received.append((time.monotonic(), line.strip()))
-                self.arrived.notify_all()
-
-    def wait_for(self, count, timeout=20):
-        """Waits until at least count messages have arrived in all; returns all lines."""
-        deadline = time.monotonic() + timeout
-        with self.arrived:
-            while len(self.received) < count:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    break
-                self.arrived.wait(left)
-            return [line for _, line in self.received]
-
-    def lines(self):
-        with self.arrived:
-            return [line for _, line in self.received]
+            self.take(line.strip())
 
     def stop(self):
         self.process.terminate()

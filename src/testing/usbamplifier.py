@@ -18,6 +18,9 @@ import select
 import subprocess
 import threading
 import time
+import unittest
+
+from arrivals import Arrivals
 
 # The gadget's side is a sound card too, whose sequencer port ("f_midi") the
 # window is offered beside the amplifier's; its id, found by its rawmidi
@@ -47,6 +50,17 @@ def unavailable():
     if not os.path.isdir(UDCS) or not os.listdir(UDCS):
         return "no USB device controller (dummy_hcd)"
     return None
+
+
+def required():
+    """For a test class's setUpClass: skips outside the QEMU guest, where no
+    USB amplifier is made (it loads kernel modules and adds a USB device);
+    fails in the guest where none can be made."""
+    if os.environ.get("TAMRIN_EMULATED") != "1":
+        raise unittest.SkipTest("a USB amplifier is made only in the QEMU guest")
+    why = unavailable()
+    if why:
+        raise AssertionError(f"no USB amplifier in the guest: {why}")
 
 
 def port_present(name=PORT):
@@ -81,13 +95,12 @@ def _wait(condition, timeout, what):
         time.sleep(0.02)
 
 
-class UsbAmplifier:
+class UsbAmplifier(Arrivals):
     def __init__(self, name="tamrin"):
         self.gadget = os.path.join(GADGETS, name)
         self.config = os.path.join(self.gadget, "configs", "c.1")
         self.function = os.path.join(self.gadget, "functions", "midi.amp")
-        self.received = []
-        self.arrived = threading.Condition()
+        super().__init__()
         self.reader = None
         self.udc = sorted(os.listdir(UDCS))[0]
         self._make()
@@ -111,7 +124,7 @@ class UsbAmplifier:
         (before the host side has enumerated it, so that no byte is missed)
         and waits until the sequencer has the amplifier's port."""
         _write(os.path.join(self.gadget, "UDC"), self.udc)
-        self.reader = _RawMidiReader(self._gadget_rawmidi(), self._take)
+        self.reader = _RawMidiReader(self._gadget_rawmidi(), self.take)
         _wait(port_present, timeout, f'no port "{PORT}" after plugging in')
 
     def unplug(self, timeout=20):
@@ -145,26 +158,6 @@ class UsbAmplifier:
                 if f.read().strip() == GADGET_CARD_ID:
                     return f"/dev/snd/midiC{card[4:]}D0"
         raise AssertionError("USB amplifier: the gadget's side has no sound card")
-
-    def _take(self, line):
-        with self.arrived:
-            self.received.append(line)
-            self.arrived.notify_all()
-
-    def wait_for(self, count, timeout=20):
-        """Waits until at least count messages have arrived in all; returns all lines."""
-        deadline = time.monotonic() + timeout
-        with self.arrived:
-            while len(self.received) < count:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    break
-                self.arrived.wait(left)
-            return list(self.received)
-
-    def lines(self):
-        with self.arrived:
-            return list(self.received)
 
 
 class _RawMidiReader:

@@ -4,20 +4,38 @@ a temporary folder), made with wineboot -i when it is not there yet."""
 
 import getpass
 import os
+import re
 import shutil
 import subprocess
+import unittest
 
-from appprocess import WindowManager
+from appprocess import WindowManager, Xvfb, launch_app
+from crashes import died_of_segfault, thread_name
 from waiting import PATIENCE
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 BUILD = os.environ.get("TAMRIN_WINDOWS_BUILD", os.path.join(SOURCE, "build-windows"))
+# In the QEMU guest Wine itself dies at exit with SIGSEGV in this thread, once
+# a program has used the ports.
+MIDI_NOTIFY_THREAD = thread_name("winealsa_midi_notify")
 
 
 def program(name):
     return os.path.join(BUILD, name)
+
+
+def died_in_midi_notify(status, threads):
+    """The run ended in Wine's own crash at exit in its MIDI notify thread and
+    no other (threads: those that crashed, as CrashRecorder names them)."""
+    return died_of_segfault(status) and threads == [MIDI_NOTIFY_THREAD]
+
+
+def stored_values(path):
+    """The values of a settings file in the store's own form: {name: text}."""
+    with open(path, encoding="utf-8") as f:
+        return dict(re.findall(r'<VALUE name="(\w+)" val="([^"]*)"/>', f.read()))
 
 
 class WinePrefix:
@@ -82,3 +100,20 @@ class WinePrefix:
             if len(words) >= 2 and words[1].startswith("REG_"):
                 values[words[0]] = (words[1], words[2] if len(words) > 2 else "")
         return values
+
+
+class WineTest(unittest.TestCase):
+    """A test class on one private Xvfb and the run's Wine prefix, both ended
+    after its last test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.xvfb = Xvfb()
+        cls.addClassCleanup(cls.xvfb.stop)
+        cls.prefix = WinePrefix(cls.xvfb)
+        cls.addClassCleanup(cls.prefix.stop)
+
+    def start_window(self, folder):
+        """The Windows program (TAMRIN_APP) started in folder, once its window
+        is mapped and painted; disposed of at the test's end."""
+        return launch_app(self.addCleanup, self.xvfb, folder, env=self.prefix.env(), wrapper=[WINE])

@@ -11,8 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "src", "testing"))
 
-from appprocess import App, Xvfb  # noqa: E402
-from wine import BUILD, WINE, WinePrefix  # noqa: E402
+from wine import BUILD, WineTest  # noqa: E402
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TamrinMirovel"
 INSTALLED = ["tamrin-mirovel.exe", "tamrinctl.exe", "uninstall.exe", "LICENSE.txt", "LiberationSans-LICENSE.txt",
@@ -24,17 +23,7 @@ def version():
         return re.search(r"project \(TamrinMirovel VERSION ([0-9.]+)", cmake.read()).group(1)
 
 
-class Installer(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-        cls.prefix = WinePrefix(cls.xvfb)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.prefix.stop()
-        cls.xvfb.stop()
-
+class Installer(WineTest):
     def test_silent_install_start_and_uninstall_that_keeps_the_settings(self):
         setup = os.path.join(BUILD, f"tamrin-mirovel-{version()}-win64-setup.exe")
         folder = self.prefix.drive_c("Program Files", "Tamrin Mirovel")
@@ -67,9 +56,7 @@ class Installer(unittest.TestCase):
         self.assertIn(r"settings file: C:\users", out)
 
         os.environ["TAMRIN_APP"] = os.path.join(folder, "tamrin-mirovel.exe")
-        app = App(self.xvfb, self.prefix.drive_c(), env=self.prefix.env(), wrapper=[WINE])
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = self.start_window(self.prefix.drive_c())
         app.press_keys("ctrl+q")
         self.assertEqual(app.wait(60), 0, app.stderr)
         with open(self.prefix.settings_file(), "rb") as settings:

@@ -3,6 +3,7 @@
 // no widget in between.
 
 #include "amplifier/AmplifierLink.h"
+#include "testing/CaseTable.h"
 #include "testing/RecordingMidiPorts.h"
 
 #include <gtest/gtest.h>
@@ -235,8 +236,7 @@ TEST_P (AmplifierLinkScripts, SendWhatEachEventCallsFor)
 INSTANTIATE_TEST_SUITE_P (AmplifierLink,
                           AmplifierLinkScripts,
                           ::testing::ValuesIn (scripts),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 namespace

@@ -4,6 +4,7 @@
 
 #include "bus/AmplifierBusObject.h"
 #include "testing/BusClient.h"
+#include "testing/CaseTable.h"
 #include "testing/PanelSpy.h"
 #include "testing/PrivateSessionBus.h"
 
@@ -119,12 +120,9 @@ protected:
     {
         ASSERT_TRUE (daemon.getAddress().isNotEmpty()) << "no dbus-daemon";
 
-        storeSettings ({ { "StereoMode", stored.stereoMode ? "1" : "0" },
-                         { "VolumeMix", juce::String (stored.volumeMix).toRawUTF8() },
-                         { "VolumeCh1", juce::String (stored.volumeChannel1).toRawUTF8() },
-                         { "VolumeCh2", juce::String (stored.volumeChannel2).toRawUTF8() } });
+        storeRouting (stored);
 
-        ports.names = amplifier ? juce::StringArray ("Midi Through Port-0", "TAMRIN Sim") : juce::StringArray ("Midi Through Port-0");
+        listPorts (amplifier);
         openPanel();
 
         juce::String whyNot;
@@ -224,8 +222,7 @@ TEST_P (AmplifierOnTheBus, AnswersAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P (SessionBus,
                           AmplifierOnTheBus,
                           ::testing::ValuesIn (busCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 using AmplifierOnTheBusEvents = AmplifierOnTheBus;

@@ -2,6 +2,7 @@
 #include "ctl/tests/ConsoleToolTest.h"
 #include "linux/instance/UserInstanceLock.h"
 #include "session/TamrinIdentity.h"
+#include "testing/CaseTable.h"
 
 #include <cstring>
 
@@ -37,10 +38,7 @@ void PrintTo (const Case& c, std::ostream* os)
     *os << "tamrinctl " << c.commandLine;
 }
 
-class TamrinctlCommands : public Tamrinctl
-    , public ::testing::WithParamInterface<Case>
-{
-};
+using TamrinctlCommands = CaseTable<Tamrinctl, Case>;
 } // namespace
 
 TEST_P (TamrinctlCommands, SendsStoresAndEndsAsTheTableSays)

@@ -6,6 +6,7 @@
 #include "bus/BusNames.h"
 #include "linux/instance/UserInstanceLock.h"
 #include "session/TamrinIdentity.h"
+#include "testing/CaseTable.h"
 #include "testing/ChildRun.h"
 #include "testing/PanelSpy.h"
 #include "testing/PrivateSessionBus.h"
@@ -69,7 +70,7 @@ protected:
         home.writeSettings (settingsXml ({ { "VolumeMix", "9" }, { "VolumeCh1", "9" }, { "VolumeCh2", "9" }, { "StereoMode", "1" } }));
         ageFile (home.getSettingsFile());
 
-        ports.names = amplifier ? juce::StringArray ("Midi Through Port-0", "TAMRIN Sim") : juce::StringArray ("Midi Through Port-0");
+        listPorts (amplifier);
         openPanel();
         link->setRouting (held);
 
@@ -102,10 +103,7 @@ protected:
     }
 };
 
-class CommandsThroughTheWindow : public TamrinctlWithTheWindow
-    , public ::testing::WithParamInterface<ThroughTheWindow>
-{
-};
+using CommandsThroughTheWindow = CaseTable<TamrinctlWithTheWindow, ThroughTheWindow>;
 } // namespace
 
 TEST_P (CommandsThroughTheWindow, AreSentByTheWindowAndWriteNoFile)

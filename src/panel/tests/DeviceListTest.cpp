@@ -1,6 +1,7 @@
 // The device list: which port is chosen by itself, when it is opened and
 // closed, and what the one asynchronous notification of a refresh brings.
 
+#include "testing/CaseTable.h"
 #include "testing/PanelSpy.h"
 
 namespace
@@ -51,10 +52,7 @@ const RefreshCase refreshCases[] = {
       noRoutingWidgets },
 };
 
-class RefreshTable : public WatchedPanelTest
-    , public ::testing::WithParamInterface<RefreshCase>
-{
-};
+using RefreshTable = CaseTable<WatchedPanelTest, RefreshCase>;
 } // namespace
 
 TEST_P (RefreshTable, OneNotificationAtMostSeeingTheFinalSelection)
@@ -84,8 +82,7 @@ TEST_P (RefreshTable, OneNotificationAtMostSeeingTheFinalSelection)
 INSTANTIATE_TEST_SUITE_P (DeviceList,
                           RefreshTable,
                           ::testing::ValuesIn (refreshCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 namespace
@@ -112,10 +109,7 @@ const FragmentCase fragmentCases[] = {
     { "TwoMatchesTheFirstWins", { "Synth A", "TAMRIN One", "tamrin two" }, 2, { "open TAMRIN One" } },
 };
 
-class FragmentTable : public WatchedPanelTest
-    , public ::testing::WithParamInterface<FragmentCase>
-{
-};
+using FragmentTable = CaseTable<WatchedPanelTest, FragmentCase>;
 } // namespace
 
 TEST_P (FragmentTable, StartUpChoosesTheFirstNameHoldingTheFragment)
@@ -130,15 +124,9 @@ TEST_P (FragmentTable, StartUpChoosesTheFirstNameHoldingTheFragment)
     EXPECT_TRUE (ports.events.empty());
     deliverPendingMessages();
 
+    ASSERT_NO_FATAL_FAILURE (expectListed (row.ports));
+
     auto& list = cbDeviceSelect();
-    ASSERT_EQ ((size_t) list.getNumItems(), row.ports.size());
-
-    for (int i = 0; i < (int) row.ports.size(); ++i)
-    {
-        EXPECT_EQ (list.getItemId (i), i + 1);
-        EXPECT_EQ (list.getItemText (i), row.ports[(size_t) i]);
-    }
-
     EXPECT_EQ (list.getSelectedId(), row.selectedId);
     EXPECT_EQ (heard.take(), row.selectedId != 0 ? std::vector<std::string> { "amplifierConnectionChanged " + std::to_string (row.selectedId) } : std::vector<std::string> {});
     EXPECT_EQ (openings(), row.openings);
@@ -159,8 +147,7 @@ TEST_P (FragmentTable, StartUpChoosesTheFirstNameHoldingTheFragment)
 INSTANTIATE_TEST_SUITE_P (DeviceList,
                           FragmentTable,
                           ::testing::ValuesIn (fragmentCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 TEST_F (WatchedPanelTest, RefreshClosesAtOnceAndReopensOnlyAfterItHasReturned)
@@ -181,16 +168,7 @@ TEST_F (WatchedPanelTest, RefreshClosesAtOnceAndReopensOnlyAfterItHasReturned)
 
     EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(),
-               (Events { "open TAMRIN",
-                         "B0 63 01",
-                         "B0 62 08",
-                         "B0 06 01",
-                         "B0 63 01",
-                         "B0 62 0A",
-                         "B0 06 03",
-                         "B0 63 01",
-                         "B0 62 0B",
-                         "B0 06 05" }));
+               concat ({ "open TAMRIN" }, splitAt3And5));
     EXPECT_EQ (ports.openPorts, 1);
     EXPECT_EQ (visibleRoutingWidgets(), splitWidgets);
 }

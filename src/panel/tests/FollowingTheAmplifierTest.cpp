@@ -1,6 +1,7 @@
 // The panel following the ports as the system announces them: the amplifier
 // switched on and off, plugged in and out, beside ports the user chose.
 
+#include "testing/CaseTable.h"
 #include "testing/PanelSpy.h"
 
 namespace
@@ -159,10 +160,7 @@ const ChangeCase changeCases[] = {
       stereoMixWidgets },
 };
 
-class PortChanges : public WatchedPanelTest
-    , public ::testing::WithParamInterface<ChangeCase>
-{
-};
+using PortChanges = CaseTable<WatchedPanelTest, ChangeCase>;
 } // namespace
 
 TEST_P (PortChanges, AreFollowedWithoutAClick)
@@ -194,14 +192,7 @@ TEST_P (PortChanges, AreFollowedWithoutAClick)
     EXPECT_EQ (probe().portOpen(), row.portOpen);
 
     // The list is the system's as it is now, each item naming its port.
-    auto& list = cbDeviceSelect();
-    ASSERT_EQ ((size_t) list.getNumItems(), row.portsAfter.size());
-
-    for (int i = 0; i < (int) row.portsAfter.size(); ++i)
-    {
-        EXPECT_EQ (list.getItemId (i), i + 1);
-        EXPECT_EQ (list.getItemText (i), row.portsAfter[(size_t) i]);
-    }
+    ASSERT_NO_FATAL_FAILURE (expectListed (row.portsAfter));
 
     // One update, and nothing left to come.
     EXPECT_LE (heard.take().size(), 1u);
@@ -213,8 +204,7 @@ TEST_P (PortChanges, AreFollowedWithoutAClick)
 INSTANTIATE_TEST_SUITE_P (FollowingTheAmplifier,
                           PortChanges,
                           ::testing::ValuesIn (changeCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 TEST_F (WatchedPanelTest, ABurstOfChangesIsOneUpdateAndOneSetForTheStoredMode)
@@ -235,16 +225,7 @@ TEST_F (WatchedPanelTest, ABurstOfChangesIsOneUpdateAndOneSetForTheStoredMode)
 
     EXPECT_EQ (heard.take(), (std::vector<std::string> { "amplifierConnectionChanged 2" }));
     EXPECT_EQ (ports.takeEvents(),
-               (Events { "open TAMRIN MIDI 1",
-                         "B0 63 01",
-                         "B0 62 08",
-                         "B0 06 01",
-                         "B0 63 01",
-                         "B0 62 0A",
-                         "B0 06 03",
-                         "B0 63 01",
-                         "B0 62 0B",
-                         "B0 06 05" }));
+               concat ({ "open TAMRIN MIDI 1" }, splitAt3And5));
     EXPECT_EQ (visibleRoutingWidgets(), splitWidgets);
 }
 

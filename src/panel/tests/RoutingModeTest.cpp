@@ -1,6 +1,7 @@
 // The routing mode: which widgets show in each state, what reaches the
 // amplifier at start-up and on every click on a mode button.
 
+#include "testing/CaseTable.h"
 #include "testing/PanelSpy.h"
 
 namespace
@@ -9,7 +10,6 @@ using Heard = std::vector<std::string>;
 
 // Mix 7, channel 1 at 3, channel 2 at 5, each set as a newly numbered parameter.
 const Events stereoMixSet { "B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 07" };
-const Events splitSet { "B0 63 01", "B0 62 08", "B0 06 01", "B0 63 01", "B0 62 0A", "B0 06 03", "B0 63 01", "B0 62 0B", "B0 06 05" };
 
 /** A panel started with mix 7, channel 1 at 3 and channel 2 at 5 in the stored mode. */
 class RoutingModeTest : public WatchedPanelTest
@@ -68,16 +68,13 @@ const DisplayCase displayCases[] = {
     // At construction the caption is the one the widget was built with and no value is set.
     { "NothingSelected", "1", false, noRoutingWidgets, "Sensitivity Ch1 (dB)", 0.0, 0.0, {} },
     { "StereoMix", "1", false, stereoMixWidgets, "Sensitivity (dB)", 7.0, 0.0, concat ({ "open TAMRIN" }, stereoMixSet) },
-    { "Split", "0", false, splitWidgets, "Sensitivity Ch1 (dB)", 3.0, 5.0, concat ({ "open TAMRIN" }, splitSet) },
+    { "Split", "0", false, splitWidgets, "Sensitivity Ch1 (dB)", 3.0, 5.0, concat ({ "open TAMRIN" }, splitAt3And5) },
     // Hiding leaves the caption and the values as the last mode had them.
     { "NothingSelectedAfterStereoMix", "1", true, noRoutingWidgets, "Sensitivity (dB)", 7.0, 0.0, concat (concat ({ "open TAMRIN" }, stereoMixSet), { "close TAMRIN" }) },
-    { "NothingSelectedAfterSplit", "0", true, noRoutingWidgets, "Sensitivity Ch1 (dB)", 3.0, 5.0, concat (concat ({ "open TAMRIN" }, splitSet), { "close TAMRIN" }) },
+    { "NothingSelectedAfterSplit", "0", true, noRoutingWidgets, "Sensitivity Ch1 (dB)", 3.0, 5.0, concat (concat ({ "open TAMRIN" }, splitAt3And5), { "close TAMRIN" }) },
 };
 
-class DisplayStates : public RoutingModeTest
-    , public ::testing::WithParamInterface<DisplayCase>
-{
-};
+using DisplayStates = CaseTable<RoutingModeTest, DisplayCase>;
 } // namespace
 
 TEST_P (DisplayStates, ShowTheirWidgetsAndSendTheirSetWithoutCallingAnyListener)
@@ -117,8 +114,7 @@ TEST_P (DisplayStates, ShowTheirWidgetsAndSendTheirSetWithoutCallingAnyListener)
 INSTANTIATE_TEST_SUITE_P (RoutingMode,
                           DisplayStates,
                           ::testing::ValuesIn (displayCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 namespace
@@ -136,13 +132,10 @@ void PrintTo (const StoredModeCase& row, std::ostream* out) { *out << row.name; 
 
 const StoredModeCase storedModeCases[] = {
     { "StereoMix", "1", true, false, true, stereoMixSet },
-    { "Split", "0", false, true, false, splitSet },
+    { "Split", "0", false, true, false, splitAt3And5 },
 };
 
-class StartUp : public RoutingModeTest
-    , public ::testing::WithParamInterface<StoredModeCase>
-{
-};
+using StartUp = CaseTable<RoutingModeTest, StoredModeCase>;
 } // namespace
 
 TEST_P (StartUp, SwitchesOnTheStoredModeAndSendsItOnlyOnceThePortOpens)
@@ -173,8 +166,7 @@ TEST_P (StartUp, SwitchesOnTheStoredModeAndSendsItOnlyOnceThePortOpens)
 INSTANTIATE_TEST_SUITE_P (RoutingMode,
                           StartUp,
                           ::testing::ValuesIn (storedModeCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 TEST_F (RoutingModeTest, StereoMixToSplitSendsTheSplitSetTwice)
@@ -185,7 +177,7 @@ TEST_F (RoutingModeTest, StereoMixToSplitSendsTheSplitSetTwice)
 
     // The framework switches the other button off first, with a notification.
     EXPECT_EQ (heard.take(), (Heard { "buttonClicked btnStereo", "buttonClicked btnSplit" }));
-    EXPECT_EQ (ports.takeEvents(), concat (splitSet, splitSet));
+    EXPECT_EQ (ports.takeEvents(), concat (splitAt3And5, splitAt3And5));
     EXPECT_FALSE (probe().stereoMode());
     expectSplitShown();
 }
@@ -197,7 +189,7 @@ TEST_F (RoutingModeTest, SplitToStereoMixSendsTheSplitSetThenTheStereoMixSet)
     click (btnStereo());
 
     EXPECT_EQ (heard.take(), (Heard { "buttonClicked btnSplit", "buttonClicked btnStereo" }));
-    EXPECT_EQ (ports.takeEvents(), concat (splitSet, stereoMixSet));
+    EXPECT_EQ (ports.takeEvents(), concat (splitAt3And5, stereoMixSet));
     EXPECT_TRUE (probe().stereoMode());
     expectStereoMixShown();
 }
@@ -220,7 +212,7 @@ TEST_F (RoutingModeTest, AClickOnTheButtonAlreadyOnSendsTheSetAgain)
     click (btnSplit());
 
     EXPECT_EQ (heard.take(), Heard { "buttonClicked btnSplit" });
-    EXPECT_EQ (ports.takeEvents(), splitSet);
+    EXPECT_EQ (ports.takeEvents(), splitAt3And5);
     EXPECT_FALSE (probe().stereoMode());
     expectSplitShown();
 }
@@ -241,12 +233,12 @@ TEST_F (RoutingModeTest, EachModeKeepsItsOwnLevels)
     click (btnStereo());
 
     expectStereoMixShown();
-    EXPECT_EQ (ports.takeEvents(), concat (splitSet, stereoMixSet));
+    EXPECT_EQ (ports.takeEvents(), concat (splitAt3And5, stereoMixSet));
 
     click (btnSplit());
 
     expectSplitShown();
-    EXPECT_EQ (ports.takeEvents(), concat (splitSet, splitSet));
+    EXPECT_EQ (ports.takeEvents(), concat (splitAt3And5, splitAt3And5));
 
     EXPECT_EQ (probe().volumeMix(), 7);
     EXPECT_EQ (probe().volumeChannel1(), 3);
@@ -265,5 +257,5 @@ TEST_F (RoutingModeTest, TheListOnlyAppearsWithAPortAndThenShowsTheStoredMode)
     choose (1);
 
     expectSplitShown();
-    EXPECT_EQ (ports.takeEvents(), concat ({ "open Synth A" }, splitSet));
+    EXPECT_EQ (ports.takeEvents(), concat ({ "open Synth A" }, splitAt3And5));
 }

@@ -7,6 +7,7 @@
 #if JUCE_LINUX
 
 #include "panel/tests/ScreenReaderFixture.h"
+#include "testing/CaseTable.h"
 
 #include <algorithm>
 
@@ -73,10 +74,7 @@ const TreeCase treeCases[] = {
 };
 // clang-format on
 
-class TheTreeAReaderSees : public ScreenReaderTest
-    , public ::testing::WithParamInterface<TreeCase>
-{
-};
+using TheTreeAReaderSees = CaseTable<ScreenReaderTest, TreeCase>;
 
 TEST_P (TheTreeAReaderSees, OnAFreshStart)
 {
@@ -87,8 +85,7 @@ TEST_P (TheTreeAReaderSees, OnAFreshStart)
 INSTANTIATE_TEST_SUITE_P (AccessibilityBus,
                           TheTreeAReaderSees,
                           ::testing::ValuesIn (treeCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 using TheTreeAtAScale = ScreenReaderTest;
 
@@ -201,10 +198,7 @@ const EventCase eventCases[] = {
 };
 // clang-format on
 
-class WhatAReaderHears : public ScreenReaderTest
-    , public ::testing::WithParamInterface<EventCase>
-{
-};
+using WhatAReaderHears = CaseTable<ScreenReaderTest, EventCase>;
 
 TEST_P (WhatAReaderHears, WhenTheWindowChanges)
 {
@@ -222,8 +216,7 @@ TEST_P (WhatAReaderHears, WhenTheWindowChanges)
 INSTANTIATE_TEST_SUITE_P (AccessibilityBus,
                           WhatAReaderHears,
                           ::testing::ValuesIn (eventCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 //==============================================================================
 using TheFocusAReaderFollows = ScreenReaderTest;

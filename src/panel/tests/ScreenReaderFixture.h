@@ -2,8 +2,8 @@
 
 #include "linux/accessibility/AccessibilityBridge.h"
 #include "linux/accessibility/tests/DesktopAccessibility.h"
-#include "testing/PanelSpy.h"
 #include "testing/HeadlessWindow.h"
+#include "testing/PanelSpy.h"
 #include "testing/PrivateSessionBus.h"
 
 inline const Routing readerStereo4 { true, 4, 3, 5 };
@@ -59,11 +59,8 @@ protected:
     /** The window as the application opens it, at (100, 50) on the screen. */
     void openWindow (const Routing& stored, bool amplifier)
     {
-        storeSettings ({ { "StereoMode", stored.stereoMode ? "1" : "0" },
-                         { "VolumeMix", juce::String (stored.volumeMix).toRawUTF8() },
-                         { "VolumeCh1", juce::String (stored.volumeChannel1).toRawUTF8() },
-                         { "VolumeCh2", juce::String (stored.volumeChannel2).toRawUTF8() } });
-        ports.names = amplifier ? juce::StringArray ("Midi Through Port-0", "TAMRIN Sim") : juce::StringArray ("Midi Through Port-0");
+        storeRouting (stored);
+        listPorts (amplifier);
         openPanel();
         watchWidgets();
 

@@ -9,6 +9,7 @@
 #if JUCE_LINUX
 
 #include "panel/tests/ScreenReaderFixture.h"
+#include "testing/CaseTable.h"
 
 namespace
 {
@@ -149,10 +150,7 @@ const ReaderCase readerCases[] = {
 };
 // clang-format on
 
-class ScreenReaderRequests : public ScreenReaderTest
-    , public ::testing::WithParamInterface<ReaderCase>
-{
-};
+using ScreenReaderRequests = CaseTable<ScreenReaderTest, ReaderCase>;
 
 TEST_P (ScreenReaderRequests, AnswerAsTheTableSays)
 {
@@ -182,8 +180,7 @@ TEST_P (ScreenReaderRequests, AnswerAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P (AccessibilityBus,
                           ScreenReaderRequests,
                           ::testing::ValuesIn (readerCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 } // namespace
 

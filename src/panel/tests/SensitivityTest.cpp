@@ -1,8 +1,9 @@
 // The sensitivity sliders: which level a move changes, what it sends, and
 // how a level that a slider cannot show is kept and sent.
 
-#include "testing/PanelSpy.h"
+#include "testing/CaseTable.h"
 #include "testing/HeadlessWindow.h"
+#include "testing/PanelSpy.h"
 
 namespace
 {
@@ -161,10 +162,7 @@ const StoredLevelCase storedLevelCases[] = {
     { "IntsSmallest", "-2147483648", 0.0, "B0 06 00" },
 };
 
-class StoredLevels : public SensitivityTest
-    , public ::testing::WithParamInterface<StoredLevelCase>
-{
-};
+using StoredLevels = CaseTable<SensitivityTest, StoredLevelCase>;
 
 /** Every data byte of every message is below 0x80. */
 void expectDataBytesOnly (const Events& events)
@@ -225,8 +223,7 @@ TEST_P (StoredLevels, AreShownLimitedKeptAndSentAsADataByte)
 INSTANTIATE_TEST_SUITE_P (Sensitivity,
                           StoredLevels,
                           ::testing::ValuesIn (storedLevelCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 TEST_F (SensitivityTest, AStoredLevelOutOfRangeIsKeptUntilTheUserMovesItsSlider)
 {

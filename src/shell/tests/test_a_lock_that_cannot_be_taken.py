@@ -77,6 +77,13 @@ class ALockThatCannotBeTakenTest(OnXvfb):
         self.assertEqual(app.wait(GUARD), 1, app.stderr)
         self.assertEqual(said(app.stderr), [f"Tamrin Mirovel: the instance lock cannot be taken: {problem}"])
 
+    def assertTamrinctlRefused(self, home, problem, user=None, env=None):
+        """tamrinctl stereo 9 ends with status 1, saying why and that it did nothing."""
+        run, _ = self.tamrinctl(home, "stereo", "9", user=user, env=env)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(said(run.stderr), [f"tamrinctl: the instance lock cannot be taken: {problem}: nothing stored "
+                                            "or sent"])
+
     def test_a_lock_that_is_a_folder_or_a_link_stops_the_window_and_tamrinctl(self):
         for make in (self.a_folder, self.a_link):
             with self.subTest(make.__name__):
@@ -85,10 +92,7 @@ class ALockThatCannotBeTakenTest(OnXvfb):
                 before = file_state(home.settings_file)
                 self.assertRefusedWithABox(home, problem)
 
-                run, _ = self.tamrinctl(home, "stereo", "9")
-                self.assertEqual(run.returncode, 1, run.stderr)
-                self.assertEqual(said(run.stderr), [f"tamrinctl: the instance lock cannot be taken: {problem}: nothing "
-                                                    "stored or sent"])
+                self.assertTamrinctlRefused(home, problem)
                 self.assertEqual(file_state(home.settings_file), before)
                 self.assertFalse(os.path.exists(os.path.join(home.path, "elsewhere")))
 
@@ -108,10 +112,7 @@ class ALockThatCannotBeTakenTest(OnXvfb):
                            else f"{self.lock_file(home)} cannot be opened (Permission denied)")
                 self.assertRefusedWithABox(home, problem, user=user)
 
-                run, _ = self.tamrinctl(home, "stereo", "9", user=user)
-                self.assertEqual(run.returncode, 1, run.stderr)
-                self.assertEqual(said(run.stderr), [f"tamrinctl: the instance lock cannot be taken: {problem}: nothing "
-                                                    "stored or sent"])
+                self.assertTamrinctlRefused(home, problem, user=user)
                 self.assertEqual(file_state(home.settings_file), before)
 
     def test_a_runtime_folder_open_to_others_stops_the_window_and_tamrinctl(self):
@@ -123,10 +124,7 @@ class ALockThatCannotBeTakenTest(OnXvfb):
         problem = f"the folder {runtime} is open to other users (mode 755)"
         self.assertRefusedWithABox(home, problem, env=env)
 
-        run, _ = self.tamrinctl(home, "stereo", "9", env=env)
-        self.assertEqual(run.returncode, 1, run.stderr)
-        self.assertEqual(said(run.stderr), [f"tamrinctl: the instance lock cannot be taken: {problem}: nothing stored "
-                                            "or sent"])
+        self.assertTamrinctlRefused(home, problem, env=env)
         self.assertFalse(os.path.exists(os.path.join(runtime, "tamrin-mirovel.lock")))
 
     def test_a_moment_lock_held_by_another_process_holds_tamrinctl_no_longer_than_its_bound(self):

@@ -4,7 +4,6 @@ under it; gtk3-widget-factory in the same orders as the yardstick."""
 
 import os
 import signal
-import subprocess
 import unittest
 
 from appprocess import App, dispose_app, OnXvfb, TemporaryHome
@@ -12,9 +11,7 @@ from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, l
     start_registry
 from sessionbus import SessionBus
 from waiting import wait_until
-
-WINDOW = "Tamrin Mirovel"
-GTK = "gtk3-widget-factory"
+from yardstick import GTK, WINDOW, start_yardstick
 
 
 class ListedOnceTest(OnXvfb):
@@ -32,10 +29,7 @@ class ListedOnceTest(OnXvfb):
             app = App(self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
             self.addCleanup(dispose_app, app)
             return
-        process = subprocess.Popen([f"/usr/bin/{GTK}"], env=bus.env(), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        self.addCleanup(process.wait, 30)
-        self.addCleanup(process.kill)
+        start_yardstick(self.addCleanup, bus)
 
     def listings(self, address, name):
         """How often the registry lists it, once it is there."""

@@ -4,17 +4,13 @@ and not reaching it. Debian's Orca with its debug log read for what it says,
 on a desktop with a window manager; gtk3-widget-factory in the same harness
 shows each probe passing on GTK first."""
 
-import subprocess
 import unittest
 
-from appprocess import launch_app, OnADesktop, TemporaryHome
+from appprocess import OnADesktop
 from orcareader import Orca
 from screenreader import TIMEOUT, AccessibilityBus
 from sessionbus import SessionBus
-from waiting import wait_until
-
-WINDOW = "Tamrin Mirovel"
-GTK = "gtk3-widget-factory"
+from yardstick import GTK, WINDOW, open_window_or_yardstick
 
 
 class OrcaTest(OnADesktop):
@@ -28,19 +24,7 @@ class OrcaTest(OnADesktop):
         self.orca = Orca(self.bus, TIMEOUT)
         self.addCleanup(self.orca.stop)
         mark = len(self.orca.lines())
-        if name == WINDOW:
-            home = TemporaryHome()
-            self.addCleanup(home.remove)
-            app = launch_app(self.addCleanup, self.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-            self.window = app.window
-        else:
-            process = subprocess.Popen([f"/usr/bin/{GTK}"], env=self.bus.env(), stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-            self.addCleanup(process.wait, 30)
-            self.addCleanup(process.kill)
-            self.window = wait_until(lambda: self.xvfb.run("xdotool", "search", "--onlyvisible", "--pid",
-                                                           str(process.pid), check=False).split(),
-                                     "the widget factory's window appears", timeout=TIMEOUT)[0]
+        _, self.window = open_window_or_yardstick(self.addCleanup, self.xvfb, session, self.bus, name)
         # Orca has taken the window in once it speaks of its frame; a key before that may go nowhere.
         self.orca.wait_to_say(r"\bframe\b", after=mark)
 

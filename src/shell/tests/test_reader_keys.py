@@ -6,16 +6,13 @@ same harness is the yardstick."""
 
 import os
 import signal
-import subprocess
 import unittest
 
-from appprocess import launch_app, OnXvfb, TemporaryHome
+from appprocess import OnXvfb
 from screenreader import TIMEOUT, AccessibilityBus, accessibility_bus_address, registry_pid
 from sessionbus import SessionBus
 from waiting import wait_until
-
-WINDOW = "Tamrin Mirovel"
-GTK = "gtk3-widget-factory"
+from yardstick import GTK, WINDOW, open_window_or_yardstick
 
 
 class Program:
@@ -28,19 +25,7 @@ class Program:
         self.bus = AccessibilityBus(test.xvfb, session)
         test.addCleanup(self.bus.stop)
         self.xvfb = test.xvfb
-        if name == WINDOW:
-            home = TemporaryHome()
-            test.addCleanup(home.remove)
-            self.app = launch_app(test.addCleanup, test.xvfb, home.path, env={"DBUS_SESSION_BUS_ADDRESS": session.address})
-            self.window = self.app.window
-        else:
-            process = subprocess.Popen([f"/usr/bin/{GTK}"], env=self.bus.env(), stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
-            test.addCleanup(process.wait, 30)
-            test.addCleanup(process.kill)
-            self.window = wait_until(lambda: self.xvfb.run("xdotool", "search", "--onlyvisible", "--pid",
-                                                           str(process.pid), check=False).split(),
-                                     "the widget factory's window appears", timeout=TIMEOUT)[0]
+        self.app, self.window = open_window_or_yardstick(test.addCleanup, test.xvfb, session, self.bus, name)
         wait_until(lambda: name in self.bus.applications(), f"{name} is on the desktop", timeout=TIMEOUT)
         # The widget factory focuses a control as it starts; the window at the first Tab.
         # That one takes the pointer into the window, which without a window manager

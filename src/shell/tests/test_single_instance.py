@@ -162,17 +162,23 @@ class SecondLaunchOnAStalledBusTest(OnXvfb):
         self.addCleanup(dispose_app, app)
         return app
 
+    def window_on_a_silent_bus(self):
+        """The window open on a silent bus: (listener, address, window, kept),
+        kept holding the connections taken, closed at the test's end."""
+        listener, address = self.silent_bus()
+        window = self.launch(address)
+        window.wait_for_window()
+        kept = []
+        self.addCleanup(lambda: [connection.close() for connection in kept])
+        return listener, address, window, kept
+
     def end_of(self, launch):
         started = time.monotonic()
         status = launch.wait(self.GUARD)
         return status, said(launch.stderr), time.monotonic() - started
 
     def test_on_a_bus_that_never_answers_it_ends_within_its_bound_and_says_so(self):
-        listener, address = self.silent_bus()
-        window = self.launch(address)
-        window.wait_for_window()
-        kept = []
-        self.addCleanup(lambda: [connection.close() for connection in kept])
+        listener, address, window, kept = self.window_on_a_silent_bus()
         self.connected(listener, window, kept)
 
         started = time.monotonic()
@@ -184,11 +190,7 @@ class SecondLaunchOnAStalledBusTest(OnXvfb):
         self.assertEqual(window.windows(), [window.window])
 
     def test_a_quit_signal_ends_a_launch_waiting_on_the_bus_at_once(self):
-        listener, address = self.silent_bus()
-        window = self.launch(address)
-        window.wait_for_window()
-        kept = []
-        self.addCleanup(lambda: [connection.close() for connection in kept])
+        listener, address, window, kept = self.window_on_a_silent_bus()
 
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal.Signals(number).name):

@@ -10,14 +10,9 @@ import subprocess
 import panelactions as panel
 from appprocess import quit_app, settings_xml, TemporaryHome
 from e2ecase import EndToEndTest
+from midisets import split_set
 from sessionbus import SessionBus
 from waiting import wait_until
-
-
-def split_set(channel1, channel2):
-    return ["B0 63 01", "B0 62 08", "B0 06 01",
-            "B0 63 01", "B0 62 0A", f"B0 06 {channel1:02X}",
-            "B0 63 01", "B0 62 0B", f"B0 06 {channel2:02X}"]
 
 
 class WindowOnTheBusTest(EndToEndTest):

@@ -8,21 +8,10 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
 
-from appprocess import Xvfb  # noqa: E402
-from wine import WinePrefix, program  # noqa: E402
+from wine import WineTest, program  # noqa: E402
 
 
-class TamrinctlUnderWine(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.xvfb = Xvfb()
-        cls.prefix = WinePrefix(cls.xvfb)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.prefix.stop()
-        cls.xvfb.stop()
-
+class TamrinctlUnderWine(WineTest):
     def setUp(self):
         self.prefix.forget_the_user()
 

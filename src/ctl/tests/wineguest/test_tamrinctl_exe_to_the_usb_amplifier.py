@@ -9,7 +9,6 @@ once the program's work is done (its output printed, its settings written).
 Any other crash fails."""
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -18,12 +17,10 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
 
 import usbamplifier  # noqa: E402
-from appprocess import Xvfb  # noqa: E402
-from crashes import CrashRecorder, died_of_segfault, thread_name  # noqa: E402
+from crashes import CrashRecorder  # noqa: E402
 from usbamplifier import UsbAmplifier  # noqa: E402
-from wine import WinePrefix, program  # noqa: E402
+from wine import WineTest, died_in_midi_notify, program, stored_values  # noqa: E402
 
-WINES_MIDI_NOTIFY_THREAD = thread_name("winealsa_midi_notify")
 # Wine names a port "client - port" where that fits in 31 characters.
 WINE_PORT = "TAMRIN - " + usbamplifier.PORT
 
@@ -36,24 +33,12 @@ def linux_dry_run(*args):
     return done.stdout.splitlines()
 
 
-def stored_values(path):
-    with open(path, encoding="utf-8") as f:
-        return dict(re.findall(r'<VALUE name="(\w+)" val="([^"]*)"/>', f.read()))
-
-
-class TamrinctlExeToTheUsbAmplifier(unittest.TestCase):
+class TamrinctlExeToTheUsbAmplifier(WineTest):
     @classmethod
     def setUpClass(cls):
-        if os.environ.get("TAMRIN_EMULATED") != "1":
-            raise unittest.SkipTest("a USB amplifier is made only in the QEMU guest")
-        why = usbamplifier.unavailable()
-        if why:
-            raise AssertionError(f"no USB amplifier in the guest: {why}")
+        usbamplifier.required()
         cls.crashes = cls.enterClassContext(CrashRecorder())
-        cls.xvfb = Xvfb()
-        cls.addClassCleanup(cls.xvfb.stop)
-        cls.prefix = WinePrefix(cls.xvfb)
-        cls.addClassCleanup(cls.prefix.stop)
+        super().setUpClass()
         # Wine lists the ports once a process: the amplifier is there before each starts.
         cls.amp = UsbAmplifier()
         cls.addClassCleanup(cls.amp.remove)
@@ -65,7 +50,7 @@ class TamrinctlExeToTheUsbAmplifier(unittest.TestCase):
         already = len(self.crashes.threads())
         status, out, err = self.prefix.run(program("tamrinctl.exe"), *args)
         threads = self.crashes.threads()[already:]
-        if died_of_segfault(status) and threads == [WINES_MIDI_NOTIFY_THREAD]:
+        if died_in_midi_notify(status, threads):
             return 0, out.replace("\r\n", "\n"), True
         self.assertEqual((status, threads), (0, []), f"tamrinctl.exe {' '.join(args)}: {err}")
         return status, out.replace("\r\n", "\n"), False

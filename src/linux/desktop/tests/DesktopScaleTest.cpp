@@ -3,6 +3,7 @@
 // no desktop publishes.
 
 #include "linux/desktop/DesktopScale.h"
+#include "testing/CaseTable.h"
 
 #include <gtest/gtest.h>
 
@@ -86,5 +87,4 @@ TEST_P (DesktopScale, IsAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P (Settings,
                           DesktopScale,
                           ::testing::ValuesIn (scaleCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());

@@ -2,6 +2,7 @@
 // kept, and the whole window on its screen, in the screen's pixels.
 
 #include "linux/desktop/ScaledPlacement.h"
+#include "testing/CaseTable.h"
 
 #include <gtest/gtest.h>
 
@@ -47,5 +48,4 @@ TEST_P (ScaledPlacement, IsAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P (Changes,
                           ScaledPlacement,
                           ::testing::ValuesIn (placementCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());

@@ -3,6 +3,7 @@
 
 #include "linux/desktop/XSettingsBytes.h"
 #include "linux/desktop/DesktopScale.h"
+#include "testing/CaseTable.h"
 
 #include <gtest/gtest.h>
 
@@ -107,8 +108,7 @@ TEST_P (XSettingsBytes, GiveTheIntegersTheTableSays)
 INSTANTIATE_TEST_SUITE_P (Properties,
                           XSettingsBytes,
                           ::testing::ValuesIn (bytesCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 TEST (XSettingsBytesWithoutAProperty, GiveNothing)
 {
@@ -168,5 +168,4 @@ TEST_P (XSettingsScale, IsAsTheTableSays)
 INSTANTIATE_TEST_SUITE_P (Properties,
                           XSettingsScale,
                           ::testing::ValuesIn (scaleBytesCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());

@@ -5,6 +5,7 @@
 #include "linux/instance/ApplicationBusObject.h"
 #include "linux/instance/WindowActivationCall.h"
 #include "testing/BusClient.h"
+#include "testing/CaseTable.h"
 #include "testing/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -108,10 +109,7 @@ const ActivateCase activateCases[] = {
 };
 // clang-format on
 
-class ActivateOnTheBus : public ApplicationOnTheBus
-    , public ::testing::WithParamInterface<ActivateCase>
-{
-};
+using ActivateOnTheBus = CaseTable<ApplicationOnTheBus, ActivateCase>;
 } // namespace
 
 TEST_P (ActivateOnTheBus, HandsTheWindowTheLaunchsStartupId)
@@ -127,8 +125,7 @@ TEST_P (ActivateOnTheBus, HandsTheWindowTheLaunchsStartupId)
 INSTANTIATE_TEST_SUITE_P (Application,
                           ActivateOnTheBus,
                           ::testing::ValuesIn (activateCases),
-                          [] (const auto& testCase)
-                          { return std::string (testCase.param.name); });
+                          ByRowName());
 
 TEST_F (ApplicationOnTheBus, OpenAndActivateActionAreRefusedWithAReason)
 {

@@ -9,18 +9,13 @@ import unittest
 
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
+from midisets import split_set, stereo_mix_set
 from screenreader import TIMEOUT, AccessibilityBus
 from waiting import wait_until
 from sessionbus import SessionBus
 
 
-def split_set(channel1, channel2):
-    return ["B0 63 01", "B0 62 08", "B0 06 01",
-            "B0 63 01", "B0 62 0A", f"B0 06 {channel1:02X}",
-            "B0 63 01", "B0 62 0B", f"B0 06 {channel2:02X}"]
-
-
-STEREO_MIX_AT_4 = ["B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 04"]
+STEREO_MIX_AT_4 = stereo_mix_set(4)
 
 
 def with_prefix(tree, prefix):

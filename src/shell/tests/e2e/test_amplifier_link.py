@@ -8,13 +8,8 @@ import unittest
 import panelactions as panel
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import EndToEndTest
+from midisets import STEREO_MIX_SET_AT_DEFAULTS
 from peerprocess import output_port_names
-
-STEREO_MIX_SET_AT_DEFAULTS = [
-    "B0 63 01", "B0 62 08", "B0 06 00",  # (1, 8, 0) Stereo Mix
-    "B0 63 01", "B0 62 09", "B0 06 00",  # (1, 9, 0) mix level
-]
-
 
 class AmplifierLinkTest(EndToEndTest):
     def test_start_chooses_the_port_by_itself_and_sends_mode_then_level(self):

@@ -13,14 +13,13 @@ import unittest
 
 import panelactions as panel
 from e2ecase import EndToEndTest
+from midisets import STEREO_MIX_SET_AT_DEFAULTS
 
 # A click lands in the unlucky moment a few times in a hundred (measured in
 # the guest before the mend), so it takes this many to mean it.
 CLICKS = 200
 LIMIT = 1.0  # seconds from the button's release to the first message at the peer
 GIVE_UP = 5.0
-
-STEREO_MIX_SET = ["B0 63 01", "B0 62 08", "B0 06 00", "B0 63 01", "B0 62 09", "B0 06 00"]
 
 
 class XTestButton:
@@ -57,10 +56,10 @@ class XTestButton:
 class ClickLatencyTest(EndToEndTest):
     def test_every_click_is_handled_within_a_second_with_no_x_traffic_after_it(self):
         self.start_peer()
-        with self.expect_sent(STEREO_MIX_SET):
+        with self.expect_sent(STEREO_MIX_SET_AT_DEFAULTS):
             app = self.start_app()
         # The pointer rests on "Stereo Mix", the mode that is on: every click there sends its set again.
-        with self.expect_sent(STEREO_MIX_SET):
+        with self.expect_sent(STEREO_MIX_SET_AT_DEFAULTS):
             panel.click(app, panel.STEREO_MIX)
         button = XTestButton(self.xvfb.display)
         self.addCleanup(button.close)
@@ -71,18 +70,18 @@ class ClickLatencyTest(EndToEndTest):
             time.sleep(rng.uniform(0.0, 0.3))  # at any moment of the application's timers and repaints
             already = len(self.peer.lines())
             released = button.click(held=rng.uniform(0.0, 0.1))  # a press and a release, nothing else
-            self.peer.wait_for(already + len(STEREO_MIX_SET), GIVE_UP)
+            self.peer.wait_for(already + len(STEREO_MIX_SET_AT_DEFAULTS), GIVE_UP)
             with self.peer.arrived:
                 arrivals = self.peer.received[already:]
             if not arrivals:
                 late.append(f"click {number}: nothing within {GIVE_UP:.0f} s")
-                self.unblock(app, already + len(STEREO_MIX_SET))
+                self.unblock(app, already + len(STEREO_MIX_SET_AT_DEFAULTS))
                 continue
             latency = arrivals[0][0] - released
             latencies.append(latency)
             if latency > LIMIT:
                 late.append(f"click {number}: {latency:.2f} s")
-            self.assertEqual([line for _, line in arrivals], STEREO_MIX_SET)
+            self.assertEqual([line for _, line in arrivals], STEREO_MIX_SET_AT_DEFAULTS)
 
         if latencies:
             print(f"\nrelease to first message, {len(latencies)} of {CLICKS} clicks: "

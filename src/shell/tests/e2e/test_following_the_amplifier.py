@@ -10,13 +10,9 @@ import panelactions as panel
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
 from peerprocess import Peer, output_port_names
+from midisets import SPLIT_SET, STORED_SPLIT
 
-STORED = settings_xml(VolumeMix=4, VolumeCh1=2, VolumeCh2=6, StereoMode=0)
-SPLIT_SET = [
-    "B0 63 01", "B0 62 08", "B0 06 01",  # (1, 8, 1) Split
-    "B0 63 01", "B0 62 0A", "B0 06 02",  # (1, 10, 2)
-    "B0 63 01", "B0 62 0B", "B0 06 06",  # (1, 11, 6)
-]
+STORED = settings_xml(**STORED_SPLIT)
 
 
 class FollowingTheAmplifierTest(EndToEndTest):

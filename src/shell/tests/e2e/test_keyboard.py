@@ -8,7 +8,7 @@ import unittest
 import panelactions as panel
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import EndToEndTest
-from test_amplifier_link import STEREO_MIX_SET_AT_DEFAULTS
+from midisets import STEREO_MIX_SET_AT_DEFAULTS
 
 
 class KeyboardTest(EndToEndTest):

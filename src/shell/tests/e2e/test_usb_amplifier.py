@@ -3,7 +3,6 @@ window is open: the kernel's USB audio driver gives its card and its port, as
 a user's amplifier does, and the bytes are read where the device receives them.
 Made where the kernel can make such a device (the suite's QEMU guest)."""
 
-import os
 import sys
 import time
 import unittest
@@ -12,14 +11,10 @@ import panelactions as panel
 import usbamplifier
 from appprocess import TemporaryHome, settings_xml
 from e2ecase import ACTION_TIMEOUT, EndToEndTest
+from midisets import SPLIT_SET, STORED_SPLIT
 from usbamplifier import PORT, UsbAmplifier, writers_to
 
-STORED = settings_xml(VolumeMix=4, VolumeCh1=2, VolumeCh2=6, StereoMode=0)
-SPLIT_SET = [
-    "B0 63 01", "B0 62 08", "B0 06 01",  # (1, 8, 1) Split
-    "B0 63 01", "B0 62 0A", "B0 06 02",  # (1, 10, 2)
-    "B0 63 01", "B0 62 0B", "B0 06 06",  # (1, 11, 6)
-]
+STORED = settings_xml(**STORED_SPLIT)
 # How the application names itself on the sequencer.
 APP_CLIENT = "Tamrin Mirovel"
 
@@ -27,13 +22,7 @@ APP_CLIENT = "Tamrin Mirovel"
 class UsbAmplifierTest(EndToEndTest):
     @classmethod
     def setUpClass(cls):
-        # It loads kernel modules and adds a USB device: only in the throw-away
-        # guest, where its absence is a failure.
-        if os.environ.get("TAMRIN_EMULATED") != "1":
-            raise unittest.SkipTest("a USB amplifier is made only in the suite's QEMU guest")
-        why = usbamplifier.unavailable()
-        if why:
-            raise AssertionError(f"no USB amplifier in the guest: {why}")
+        usbamplifier.required()
         super().setUpClass()
 
     def make_amplifier(self):

@@ -10,9 +10,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from PIL import Image, ImageChops  # noqa: E402
 
-from appprocess import SCREEN, App, Xvfb  # noqa: E402
+from appprocess import SCREEN, App  # noqa: E402
 from waiting import wait_until  # noqa: E402
-from wine import SOURCE, WINE, WinePrefix, program  # noqa: E402
+from wine import SOURCE, WINE, WineTest, program  # noqa: E402
 
 SCREENSHOT = os.path.join(SOURCE, "docs", "screenshot.png")
 
@@ -24,17 +24,11 @@ TITLE_TEXT = (200, 0, 400, 26)
 DEVICE_LIST = (225, 165, 460, 200)
 
 
-class UnderWine(unittest.TestCase):
+class UnderWine(WineTest):
     @classmethod
     def setUpClass(cls):
         os.environ["TAMRIN_APP"] = program("tamrin-mirovel.exe")
-        cls.xvfb = Xvfb()
-        cls.prefix = WinePrefix(cls.xvfb)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.prefix.stop()
-        cls.xvfb.stop()
+        super().setUpClass()
 
     def setUp(self):
         self.prefix.forget_the_user()
@@ -42,10 +36,7 @@ class UnderWine(unittest.TestCase):
         os.makedirs(self.tmp, exist_ok=True)
 
     def start(self):
-        app = App(self.xvfb, self.tmp, env=self.prefix.env(), wrapper=[WINE])
-        self.addCleanup(app.kill)
-        app.wait_for_window()
-        return app
+        return self.start_window(self.tmp)
 
     def test_the_window_shows_the_panel_takes_keys_and_saves_at_quit(self):
         app = self.start()

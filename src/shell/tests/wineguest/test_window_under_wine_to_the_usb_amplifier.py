@@ -10,61 +10,39 @@ settings are in their file (a run that changed nothing leaves it as
 it was). Any other crash fails."""
 
 import os
-import re
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
 
 import usbamplifier  # noqa: E402
-from appprocess import App, Xvfb, settings_xml  # noqa: E402
-from crashes import CrashRecorder, died_of_segfault, thread_name  # noqa: E402
+from appprocess import settings_xml  # noqa: E402
+from crashes import CrashRecorder  # noqa: E402
+from midisets import SPLIT_SET, STORED_SPLIT  # noqa: E402
 from usbamplifier import UsbAmplifier  # noqa: E402
-from wine import WINE, WinePrefix, program  # noqa: E402
-
-WINES_MIDI_NOTIFY_THREAD = thread_name("winealsa_midi_notify")
-STORED = {"VolumeMix": "4", "VolumeCh1": "2", "VolumeCh2": "6", "StereoMode": "0"}
-SPLIT_SET = [
-    "B0 63 01", "B0 62 08", "B0 06 01",  # (1, 8, 1) Split
-    "B0 63 01", "B0 62 0A", "B0 06 02",  # (1, 10, 2)
-    "B0 63 01", "B0 62 0B", "B0 06 06",  # (1, 11, 6)
-]
+from wine import WineTest, died_in_midi_notify, program, stored_values  # noqa: E402
 
 
-def stored_values(path):
-    with open(path, encoding="utf-8") as f:
-        return dict(re.findall(r'<VALUE name="(\w+)" val="([^"]*)"/>', f.read()))
-
-
-class WindowUnderWineToTheUsbAmplifier(unittest.TestCase):
+class WindowUnderWineToTheUsbAmplifier(WineTest):
     @classmethod
     def setUpClass(cls):
-        if os.environ.get("TAMRIN_EMULATED") != "1":
-            raise unittest.SkipTest("a USB amplifier is made only in the QEMU guest")
-        why = usbamplifier.unavailable()
-        if why:
-            raise AssertionError(f"no USB amplifier in the guest: {why}")
+        usbamplifier.required()
         os.environ["TAMRIN_APP"] = program("tamrin-mirovel.exe")
         cls.crashes = cls.enterClassContext(CrashRecorder())
-        cls.xvfb = Xvfb()
-        cls.addClassCleanup(cls.xvfb.stop)
-        cls.prefix = WinePrefix(cls.xvfb)
-        cls.addClassCleanup(cls.prefix.stop)
+        super().setUpClass()
 
     def test_at_start_it_sends_the_stored_set_to_the_amplifier(self):
         self.prefix.forget_the_user()
         os.makedirs(os.path.dirname(self.prefix.settings_file()), exist_ok=True)
         with open(self.prefix.settings_file(), "w", encoding="utf-8") as f:
-            f.write(settings_xml(**STORED))
+            f.write(settings_xml(**STORED_SPLIT))
         amp = UsbAmplifier()
         self.addCleanup(amp.remove)
         amp.plug_in()
 
         tmp = self.prefix.drive_c("tamrin-test")
         os.makedirs(tmp, exist_ok=True)
-        app = App(self.xvfb, tmp, env=self.prefix.env(), wrapper=[WINE])
-        self.addCleanup(app.kill)
-        app.wait_for_window()
+        app = self.start_window(tmp)
         self.assertEqual(amp.wait_for(len(SPLIT_SET), 120), SPLIT_SET)
 
         # The session's end, not a key: without a window manager the keyboard
@@ -73,9 +51,9 @@ class WindowUnderWineToTheUsbAmplifier(unittest.TestCase):
         self.assertEqual(ended, 0, err)
         status = app.wait(120)
         self.assertEqual(app.windows(), [])
-        self.assertEqual(stored_values(self.prefix.settings_file()), STORED)
+        self.assertEqual(stored_values(self.prefix.settings_file()), STORED_SPLIT)
         crashed = self.crashes.threads()
-        if died_of_segfault(status) and crashed == [WINES_MIDI_NOTIFY_THREAD]:
+        if died_in_midi_notify(status, crashed):
             status, crashed = 0, []
             print("\n  (Wine crashed at exit in its MIDI notify thread)", end="", file=sys.stderr)
         self.assertEqual((status, crashed), (0, []), app.stderr)
