@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from appprocess import WindowManager, Xvfb, launch_app
+from appprocess import Xvfb, launch_app
 from crashes import died_of_segfault, thread_name
 from waiting import PATIENCE
 
@@ -44,11 +44,6 @@ class WinePrefix:
         if not self.path:
             raise RuntimeError("TAMRIN_WINEPREFIX names no folder (scripts/check-windows.sh sets it)")
         self.xvfb = xvfb
-        # As on Windows, a closed window is gone at once: with no window
-        # manager to say so, Wine waits 2 s for each of its top-level windows.
-        self.window_manager = WindowManager.start(xvfb)
-        if self.window_manager is None:
-            raise RuntimeError("no window manager installed (openbox)")
         if not os.path.exists(os.path.join(self.path, "system.reg")):
             # Once a run: about 11 s. Neither Mono nor Gecko is asked for.
             subprocess.run([WINE, "wineboot", "-i"], env=self.env(), check=True, capture_output=True, timeout=PATIENCE * 2)
@@ -87,7 +82,6 @@ class WinePrefix:
 
     def stop(self):
         subprocess.run([WINESERVER, "-k"], env=self.env(), check=False, timeout=PATIENCE)
-        self.window_manager.stop()
 
     def registry_values(self, key):
         """The values of a registry key as reg query prints them: {name: (type, data)}; None without the key."""

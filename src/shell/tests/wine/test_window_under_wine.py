@@ -91,8 +91,7 @@ class UnderWine(WineTest):
         wait_until(lambda: os.path.exists(self.prefix.settings_file()), "the settings are written")
         with open(self.prefix.settings_file(), encoding="utf-8") as settings:
             self.assertIn('name="StereoMode" val="1"', settings.read())
-        # It ends by its own quit, or is ended by the session once it has agreed, as Windows does.
-        self.assertIn(app.wait(60), (0, -9), app.stderr)
+        self.assertEqual(app.wait(60), 0, app.stderr)
 
     def test_a_save_that_fails_at_quit_is_shown_and_ends_with_status_1(self):
         # A file where the settings' folder would be: the folder cannot be made.
