@@ -86,6 +86,20 @@ class Orca:
         self.read_from = ended
         return self.spoken(begun, ended)
 
+    def learn_mode(self, press):
+        """Enters learn mode, presses KP_Enter there and leaves it with Escape,
+        each key pressed by press(name)(); what Orca said on entering and for
+        KP_Enter."""
+        entering = self.command("Enter learn mode", press("Insert+h"))
+        mark = len(self.lines())
+        press("KP_Enter")()
+        self.wait_for("Where Am I", after=mark)
+        kp_enter = self.spoken_since(mark)
+        mark = len(self.lines())
+        press("Escape")()
+        self.wait_for("Exiting learn mode", after=mark)
+        return entering, kp_enter
+
     def spoken_since(self, mark):
         return self.spoken(mark, None)
 

@@ -53,14 +53,7 @@ class OrcaTest(OnADesktop):
                 heard["flat review: the word"] = self.orca.command("Speak the current flat review item or word", self.press("KP_Begin"))
                 heard["flat review: the line before"] = self.orca.command("Move flat review to the beginning of the previous line", self.press("KP_Home"))
 
-                heard["learn mode"] = self.orca.command("Enter learn mode", self.press("Insert+h"))
-                mark = len(self.orca.lines())
-                self.press("KP_Enter")()
-                self.orca.wait_for("Where Am I", after=mark)
-                heard["learn mode: KP_Enter"] = self.orca.spoken_since(mark)
-                mark = len(self.orca.lines())
-                self.press("Escape")()
-                self.orca.wait_for("Exiting learn mode", after=mark)
+                heard["learn mode"], heard["learn mode: KP_Enter"] = self.orca.learn_mode(self.press)
 
                 print(f"\n{name}:")
                 for what, said in heard.items():

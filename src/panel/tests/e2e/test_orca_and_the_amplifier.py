@@ -77,14 +77,7 @@ class OrcaAndTheAmplifierTest(EndToEndTest):
             review.append(self.orca.command("Move flat review to the beginning of the next line", self.press("KP_Prior")))
         heard["flat review, line by line"] = review
 
-        heard["learn mode"] = self.orca.command("Enter learn mode", self.press("Insert+h"))
-        mark = len(self.orca.lines())
-        self.press("KP_Enter")()
-        self.orca.wait_for("Where Am I", after=mark)
-        heard["learn mode: KP_Enter"] = self.orca.spoken_since(mark)
-        mark = len(self.orca.lines())
-        self.press("Escape")()
-        self.orca.wait_for("Exiting learn mode", after=mark)
+        heard["learn mode"], heard["learn mode: KP_Enter"] = self.orca.learn_mode(self.press)
         # Orca's own keys all: not one byte more to the amplifier.
         self.assert_nothing_more()
 
