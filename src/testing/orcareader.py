@@ -117,6 +117,23 @@ class Orca:
         subprocess.run(["rm", "-rf", self.prefs])
 
 
+def start_orca(add_cleanup, xvfb, timeout):
+    """A session bus and its accessibility bus on xvfb, a screen reader said
+    to be on, and Orca reading it; add_cleanup (a test's addCleanup) ends
+    them. (session, bus, orca)"""
+    from screenreader import AccessibilityBus
+    from sessionbus import SessionBus
+
+    session = SessionBus()
+    add_cleanup(session.stop)
+    bus = AccessibilityBus(xvfb, session)
+    add_cleanup(bus.stop)
+    bus.set_status(screen_reader=True)
+    orca = Orca(bus, timeout)
+    add_cleanup(orca.stop)
+    return session, bus, orca
+
+
 def run(prefs, log):
     launcher = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca").load_module()
     launcher.otherOrcas = lambda: []

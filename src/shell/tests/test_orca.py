@@ -7,22 +7,15 @@ shows each probe passing on GTK first."""
 import unittest
 
 from appprocess import OnADesktop
-from orcareader import Orca
-from screenreader import TIMEOUT, AccessibilityBus
-from sessionbus import SessionBus
+from orcareader import start_orca
+from screenreader import TIMEOUT
 from yardstick import GTK, WINDOW, open_window_or_yardstick
 
 
 class OrcaTest(OnADesktop):
     def start(self, name):
         """The desktop, Orca on it, then the program: the window manager activates its window as it opens."""
-        session = SessionBus()
-        self.addCleanup(session.stop)
-        self.bus = AccessibilityBus(self.xvfb, session)
-        self.addCleanup(self.bus.stop)
-        self.bus.set_status(screen_reader=True)
-        self.orca = Orca(self.bus, TIMEOUT)
-        self.addCleanup(self.orca.stop)
+        session, self.bus, self.orca = start_orca(self.addCleanup, self.xvfb, TIMEOUT)
         mark = len(self.orca.lines())
         _, self.window = open_window_or_yardstick(self.addCleanup, self.xvfb, session, self.bus, name)
         # Orca has taken the window in once it speaks of its frame; a key before that may go nowhere.

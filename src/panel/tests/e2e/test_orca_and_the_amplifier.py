@@ -11,9 +11,8 @@ import unittest
 
 from appprocess import TemporaryHome, WindowManager
 from e2ecase import EndToEndTest
-from orcareader import Orca
-from screenreader import TIMEOUT, AccessibilityBus
-from sessionbus import SessionBus
+from orcareader import start_orca
+from screenreader import TIMEOUT
 from test_amplifier_link import STEREO_MIX_SET_AT_DEFAULTS
 
 # Orca under an emulated CPU takes minutes to start and seconds a key.
@@ -26,13 +25,7 @@ class OrcaAndTheAmplifierTest(EndToEndTest):
         if wm is None:
             raise AssertionError("no window manager installed (openbox)")
         self.addCleanup(wm.stop)
-        session = SessionBus()
-        self.addCleanup(session.stop)
-        self.bus = AccessibilityBus(self.xvfb, session)
-        self.addCleanup(self.bus.stop)
-        self.bus.set_status(screen_reader=True)
-        self.orca = Orca(self.bus, PATIENCE)
-        self.addCleanup(self.orca.stop)
+        session, self.bus, self.orca = start_orca(self.addCleanup, self.xvfb, PATIENCE)
         home = TemporaryHome()
         self.addCleanup(home.remove)
 
