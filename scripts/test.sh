@@ -28,10 +28,12 @@ if ! { [ -r /dev/snd/seq ] && [ -w /dev/snd/seq ]; }; then
     guest=$beside
 fi
 
+# At the Linux checks' own priority: Wine starved of the processor was seen to
+# take more than a minute to close a window.
 windows_stages() {
-    stage "windows" nice -n 10 scripts/check-windows.sh || return 1
+    stage "windows" scripts/check-windows.sh || return 1
     # Its bytes end to end, in the guest, to the amplifier as a real USB device.
-    stage "windows in the guest" nice -n 10 scripts/check-windows-guest.sh
+    stage "windows in the guest" scripts/check-windows-guest.sh
 }
 
 # The sanitized programs first, then their end-to-end suite in its guest;
@@ -52,8 +54,8 @@ if [ "$failed" = 0 ]; then
     beside "e2e plain" stage "e2e plain" scripts/check-e2e.sh build/TamrinMirovel_artefacts/RelWithDebInfo/tamrin-mirovel
     e2e_plain=$beside
 
-    # The Windows build and its checks under Wine, in what the guests and the
-    # Linux checks leave: a tree, a Wine prefix and displays of their own;
+    # The Windows build and its checks under Wine, beside the Linux ones in
+    # what the guests leave: a tree, a Wine prefix and displays of their own;
     # TAMRIN_WINDOWS=0 leaves them out.
     if [ "${TAMRIN_WINDOWS:-1}" != 0 ]; then
         beside windows windows_stages

@@ -167,7 +167,12 @@ class App:
     def still_running(self, what):
         """Fails the wait for what at once when the application has ended."""
         if self.process.poll() is not None:
-            raise AssertionError(f"the application ended before {what}: {self.process.returncode}")
+            # What it said as it ended; a process of its own left holding the pipe (Wine's) leaves that unsaid.
+            try:
+                self.stdout, self.stderr = self.process.communicate(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.stderr = ""
+            raise AssertionError(f"the application ended before {what}: {self.process.returncode}\n{self.stderr[-2000:]}")
 
     def wait_for_window(self, timeout=PATIENCE):
         """Waits for the window to be mapped and painted; returns its id."""
@@ -287,6 +292,7 @@ def dispose_app(app):
     app.kill()
     for pipe in (app.process.stdout, app.process.stderr):
         pipe.close()
+
 
 def window_icon(xvfb, window):
     """The pictures in a window's _NET_WM_ICON, in order, each (width, height, ARGB words)."""

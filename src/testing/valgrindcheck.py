@@ -73,7 +73,8 @@ def check(app_binary, suppressions, build_type):
             drive(app)
         except AssertionError:
             app.kill()
-            print(app.process.stderr.read(), open(log).read(), file=sys.stderr)
+            said = app.stderr if app.process.stderr.closed else app.process.stderr.read()
+            print(said, open(log).read(), file=sys.stderr)
             raise
         start = time.monotonic()
         app.signal(signal.SIGTERM)
