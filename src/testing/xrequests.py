@@ -7,15 +7,18 @@ from Xlib.ext import record
 
 
 class RequestCounter:
-    """Counts the requests of the client that owns a resource (a window), from
-    start() to stop(), on a connection of its own."""
+    """Counts the requests of the client that owns a resource (a window), or of
+    every client that connects from now on (resource None), from start() to
+    stop(), on a connection of its own; maps holds the windows asked to be
+    mapped (MapWindow), in order."""
 
-    def __init__(self, xvfb, resource):
+    def __init__(self, xvfb, resource=None):
         self.control = display.Display(xvfb.display)
         self.data = display.Display(xvfb.display)
         if not self.control.has_extension("RECORD"):
             raise AssertionError("the X server has no RECORD extension")
-        self.context = self.control.record_create_context(0, [int(resource)], [{
+        clients = [record.FutureClients if resource is None else int(resource)]
+        self.context = self.control.record_create_context(0, clients, [{
             "core_requests": (1, 127),
             "core_replies": (0, 0),
             "ext_requests": (128, 255, 0, 65535),
@@ -28,6 +31,7 @@ class RequestCounter:
         }])
         self.control.sync()
         self.requests = []
+        self.maps = []
         self.started = threading.Event()
         self.thread = None
 
@@ -39,6 +43,8 @@ class RequestCounter:
             while len(data) >= 4:
                 length = int.from_bytes(data[2:4], "little") * 4 or 4
                 self.requests.append(data[0])
+                if data[0] == 8 and len(data) >= 8:  # MapWindow
+                    self.maps.append(int.from_bytes(data[4:8], "little"))
                 data = data[length:]
 
     def start(self):

@@ -25,6 +25,9 @@ namespace
 juce::Array<juce::Component*> fixedWindows;
 juce::X11Symbols::XSetWMNormalHints frameworkSetHints = nullptr;
 juce::X11Symbols::XMapWindow frameworkMapWindow = nullptr;
+juce::X11Symbols::XUnmapWindow frameworkUnmapWindow = nullptr;
+// A fixed window asked to be mapped in this turn of the message loop.
+::Window mappedThisTurn = None;
 
 bool isFixed (::Window handle)
 {
@@ -72,9 +75,28 @@ void offerFixedFunctions (::Display* display, ::Window handle)
 void mapWithFixedFunctions (::Display* display, ::Window handle)
 {
     if (isFixed (handle))
+    {
+        // Showing a window, the framework maps it twice (brought to the front, then
+        // shown). A window manager slow to take the first request takes the second
+        // for a window of its own, and places it again where it likes.
+        if (handle == mappedThisTurn)
+            return;
+
+        mappedThisTurn = handle;
+        juce::MessageManager::callAsync ([]
+                                         { mappedThisTurn = None; });
         offerFixedFunctions (display, handle);
+    }
 
     frameworkMapWindow (display, handle);
+}
+
+void unmap (::Display* display, ::Window handle)
+{
+    if (handle == mappedThisTurn)
+        mappedThisTurn = None;
+
+    frameworkUnmapWindow (display, handle);
 }
 } // namespace
 
@@ -87,6 +109,7 @@ FixedSizeHints::FixedSizeHints (juce::Component& topLevelWindow)
     {
         frameworkSetHints = X11Properties::swapIn (&juce::X11Symbols::xSetWMNormalHints, setHintsKeepingFixedSize);
         frameworkMapWindow = X11Properties::swapIn (&juce::X11Symbols::xMapWindow, mapWithFixedFunctions);
+        frameworkUnmapWindow = X11Properties::swapIn (&juce::X11Symbols::xUnmapWindow, unmap);
     }
 
     fixedWindows.add (&window);
@@ -100,6 +123,7 @@ FixedSizeHints::~FixedSizeHints()
     {
         X11Properties::putBack (&juce::X11Symbols::xSetWMNormalHints, setHintsKeepingFixedSize, frameworkSetHints);
         X11Properties::putBack (&juce::X11Symbols::xMapWindow, mapWithFixedFunctions, frameworkMapWindow);
+        X11Properties::putBack (&juce::X11Symbols::xUnmapWindow, unmap, frameworkUnmapWindow);
     }
 }
 

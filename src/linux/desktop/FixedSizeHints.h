@@ -12,8 +12,9 @@
     its current size as both minimum and maximum.
 
     Its window manager hints (_MOTIF_WM_HINTS) offer the functions move,
-    minimise and close, and no maximise or resize, each time it is shown.
-    Elsewhere it does nothing.
+    minimise and close, and no maximise or resize, each time it is shown; it is
+    asked to be mapped once each time it is shown, not twice as the framework
+    asks. Elsewhere it does nothing.
 */
 class FixedSizeHints
 {

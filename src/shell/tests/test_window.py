@@ -20,6 +20,7 @@ from appprocess import (SCREEN, TITLE, icon_artwork, launch_app, OnADesktop, OnX
 from panelactions import BACKGROUND
 from scaleddesktop import ScaledDesktop
 from waiting import wait_until
+from xrequests import RequestCounter
 
 WIDTH, HEIGHT = 602, 428
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
@@ -158,6 +159,19 @@ class WindowOfOneSizeUnderAWindowManagerTest(WindowCase, MaximiseDoesNothing, On
 
 class WindowOfOneSizeTest(WindowCase, MaximiseDoesNothing, OnXvfb):
     """A window manager is offered no maximise."""
+
+    def test_it_asks_once_to_be_mapped_as_it_opens(self):
+        # The framework asks twice; a window manager slow to take the first
+        # request takes the second for a new window and places it again.
+        home = TemporaryHome()
+        self.addCleanup(home.remove)
+        requests = RequestCounter(self.xvfb)
+        requests.start()
+        try:
+            app = launch_app(self.addCleanup, self.xvfb, home.path)
+        finally:
+            requests.stop()
+        self.assertEqual(requests.maps.count(int(app.window)), 1, requests.maps)
 
     def test_a_window_manager_is_offered_move_minimise_and_close_only(self):
         app = self.start()
