@@ -136,6 +136,10 @@ def start_orca(add_cleanup, xvfb, timeout):
 
 def run(prefs, log):
     launcher = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca").load_module()
+    # Orca kills itself when reading its settings takes 10 s, as an emulated
+    # machine under load was seen to take; the tests' own limits watch for a hang.
+    from orca import settings
+    settings.timeoutTime = 120
     launcher.otherOrcas = lambda: []
     launcher.setProcessName = lambda name: None
     launcher.open = functools.partial(open, buffering=1)
