@@ -18,8 +18,10 @@ class OrcaTest(OnADesktop):
         session, self.bus, self.orca = start_orca(self.addCleanup, self.xvfb, TIMEOUT)
         mark = len(self.orca.lines())
         _, self.window = open_window_or_yardstick(self.addCleanup, self.xvfb, session, self.bus, name)
-        # Orca has taken the window in once it speaks of its frame; a key before that may go nowhere.
-        self.orca.wait_to_say(r"\bframe\b", after=mark)
+        # Orca has taken the window in once it speaks of it: of the frame, or at once of
+        # the control GTK focuses (Orca passes over a frame the focus has left). A key
+        # before that may go nowhere.
+        self.orca.wait_to_say(r"\bframe\b" if name == WINDOW else r"\S", after=mark)
 
     def press(self, *keys):
         return lambda: self.xvfb.run("xdotool", "key", "--delay", "50", *keys)
